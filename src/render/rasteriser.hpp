@@ -1,0 +1,19 @@
+#pragma once
+// Replays a Scene into RGBA8 pixels over an opaque base colour.
+#include <cstdint>
+
+#include "render/scene.hpp"
+
+namespace melvox::render {
+
+struct RasterOptions {
+  Color base{0, 0, 0, 1};
+  // Horizontal bands rasterised in parallel; 0 picks one per worker thread.
+  uint32_t bands = 0;
+};
+
+// Writes width * height * 4 bytes to `out` (rows top to bottom, no padding). Over an opaque
+// base the result is opaque, so premultiplied and straight alpha agree.
+void rasterise(const Scene& scene, uint32_t width, uint32_t height, uint8_t* out, const RasterOptions& options = {});
+
+}  // namespace melvox::render
