@@ -12,6 +12,8 @@
 
 namespace melvox::model {
 
+struct JsonNode;
+
 // Declaration order is the JSON order of `maxSecondsByKind` and the map order.
 enum class LineKind : uint8_t { Section = 0, Verse = 1, Chorus = 2, Adlib = 3 };
 enum class BackdropKind : uint8_t { Video = 0, Image = 1 };
@@ -122,5 +124,7 @@ Result<Project> project_from_value(const ordered_json& value);
 Result<LyricLine> lyric_line_from_value(const json& value);
 Result<AudioMeta> audio_meta_from_value(const json& value);
 Result<BackgroundVideoMeta> background_video_meta_from_value(const json& value);
+// From a parsed node (model/json_text.hpp); positions are named when `from_text`.
+Result<Project> project_from_node(const JsonNode& node, bool from_text);
 
 }  // namespace melvox::model
