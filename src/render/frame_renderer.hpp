@@ -1,0 +1,112 @@
+#pragma once
+// Off-screen frame rendering: a vector scene is rasterised into the device's target texture and
+// read back as tightly packed RGBA, or converted on the device to YUV420P planes.
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "render/device.hpp"
+#include "render/scene.hpp"
+#include "render/yuv.hpp"
+#include "util/result.hpp"
+
+namespace melvox::render {
+
+// ---- the 2D vector renderer on the device ----
+
+enum class AaMethod { Area, Msaa8, Msaa16 };
+
+struct AaSupport {
+  bool area = true, msaa8 = false, msaa16 = false;
+};
+
+struct VectorRendererOptions {
+  AaSupport antialiasing_support;
+  bool use_cpu = false;
+  uint32_t num_init_threads = 1;
+  bool pipeline_cache = false;
+};
+
+struct RenderParams {
+  Color base_color{0, 0, 0, 1};
+  uint32_t width = 0, height = 0;
+  AaMethod antialiasing = AaMethod::Area;
+};
+
+// Replays a Scene with the CPU rasteriser into an RGBA8 storage texture of the device.
+class VectorRenderer {
+ public:
+  // Fails (with the cause) when the options enable no antialiasing method.
+  static Result<VectorRenderer> create(gpu::Device& device, const VectorRendererOptions& options);
+
+  // Fails (with the cause) when the target cannot be written or the method is not supported.
+  Result<void> render_to_texture(gpu::Device& device, gpu::Queue& queue, const Scene& scene,
+                                 const gpu::TextureView& target, const RenderParams& params) const;
+
+ private:
+  VectorRendererOptions options_;
+};
+
+// ---- the frame renderer ----
+
+// width * 4 rounded up to the 256-byte row alignment of texture-to-buffer copies.
+uint32_t padded_row_bytes(uint32_t width);
+
+// The errors of the frame renderer; each takes the vector renderer's cause.
+Error renderer_create_error(const Error& cause);
+Error render_failed_error(const Error& cause);
+
+class FrameRenderer;
+Result<FrameRenderer> renderer_new(uint32_t width, uint32_t height);
+
+class FrameRenderer {
+ public:
+  FrameRenderer(FrameRenderer&&) = default;
+  FrameRenderer& operator=(FrameRenderer&&) = default;
+
+  // Makes the target texture and the readback buffer match the size; a new size also drops
+  // the YUV converter, whose bindings refer to the old texture.
+  void ensure_size(uint32_t width, uint32_t height);
+
+  // Rasterises the scene into the target and reads it back: width * height * 4 bytes.
+  Result<std::vector<uint8_t>> render_scene_to_rgba(const Scene& scene);
+
+  // Rasterises the scene into the target and converts it on the device. Nothing (not an
+  // error) when the current size does not allow the conversion: a width that is not a
+  // multiple of 8, an odd height, or a zero size.
+  Result<std::optional<YuvPlanes>> render_scene_to_yuv420(const Scene& scene);
+
+  // Whether the device conversion takes frames of this size.
+  static bool yuv_size_supported(uint32_t width, uint32_t height) {
+    return width != 0 && height != 0 && width % 8 == 0 && height % 2 == 0;
+  }
+
+  uint32_t width() const { return width_; }
+  uint32_t height() const { return height_; }
+  uint32_t padded_row() const { return padded_row_; }
+  gpu::Device& device() { return *gpu_context_.devices[device_index_]; }
+  const gpu::Texture& target_texture() const { return target_texture_; }
+  const gpu::Buffer& readback_buffer() const { return readback_buffer_; }
+  const std::optional<YuvConverter>& yuv_converter() const { return yuv_converter_; }
+
+ private:
+  friend Result<FrameRenderer> renderer_new(uint32_t width, uint32_t height);
+  FrameRenderer() = default;
+
+  Result<void> render_to_target(const Scene& scene);
+  void make_target(uint32_t width, uint32_t height);
+
+  gpu::GpuContext gpu_context_;
+  size_t device_index_ = 0;
+  std::optional<VectorRenderer> vector_renderer_;
+  gpu::Texture target_texture_;
+  gpu::TextureView target_view_;
+  gpu::Buffer readback_buffer_;
+  std::optional<YuvConverter> yuv_converter_;
+  uint32_t width_ = 0, height_ = 0;
+  uint32_t padded_row_ = 0;
+};
+
+}  // namespace melvox::render
