@@ -1,0 +1,214 @@
+// project new/list/show/update and lyrics import/list.
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
+#include <fmt/format.h>
+
+#include "cli/commands.hpp"
+#include "model/ids.hpp"
+#include "model/json_text.hpp"
+#include "model/lyrics.hpp"
+#include "model/probe.hpp"
+#include "util/clock.hpp"
+
+namespace melvox::cli {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+template <class... F>
+struct Overloaded : F... {
+  using F::operator()...;
+};
+template <class... F>
+Overloaded(F...) -> Overloaded<F...>;
+
+int64_t now_or_zero() { return std::max<int64_t>(0, now_ms()); }
+
+// Reads a whole file descriptor; the error is the system's text (`err` keeps its errno).
+Result<std::string> read_all(int fd, int& err) {
+  err = 0;
+  std::string out;
+  char buf[65536];
+  for (;;) {
+    ssize_t n = ::read(fd, buf, sizeof buf);
+    if (n == 0) break;
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      err = errno;
+      return fail(std::strerror(err));
+    }
+    out.append(buf, static_cast<size_t>(n));
+  }
+  if (!model::is_valid_utf8(out)) return fail("stream did not contain valid UTF-8");
+  return out;
+}
+
+Result<std::string> read_lyrics_text(const std::optional<fs::path>& file) {
+  if (file) {
+    int fd = ::open(file->c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) return fail("reading " + display_path(*file) + ": " + std::strerror(errno));
+    int err = 0;
+    auto text = read_all(fd, err);
+    ::close(fd);
+    if (!text) return fail("reading " + display_path(*file) + ": " + text.error().message());
+    return text;
+  }
+  int err = 0;
+  auto text = read_all(STDIN_FILENO, err);
+  if (!text) {
+    // A closed standard input reads as empty.
+    if (err == EBADF) return std::string();
+    return fail("reading stdin: " + text.error().message());
+  }
+  return text;
+}
+
+// The song's duration from its container; anything unreadable is 0.
+double audio_duration(const fs::path& file) {
+  auto d = model::probe_duration(file);
+  if (!d || !(*d >= 1e-6)) return 0.0;
+  return *d;
+}
+
+CmdResult project_new(const project_cmd::New& a) {
+  MV_TRY(model::Store store, open_store());
+  model::Project project = model::default_project(model::new_unique_id());
+  project.title = a.title;
+  project.created_at = now_or_zero();
+  project.updated_at = project.created_at;
+
+  if (a.audio) {
+    const fs::path& source = *a.audio;
+    std::error_code ec;
+    auto st = fs::status(source, ec);
+    if (ec || !fs::exists(st)) return fail("audio file not found: " + display_path(source));
+    const std::string file_name = last_component(source);
+    const std::string ext = file_name.empty() ? std::string("audio") : model::asset_extension_for(file_name, "audio");
+    const std::string asset_id = model::new_unique_id() + "." + ext;
+    const fs::path target = store.assets_dir() / asset_id;
+    fs::copy_file(source, target, fs::copy_options::none, ec);
+    if (ec) {
+      // Never leave a partial copy behind under the fresh name.
+      if (ec != std::errc::file_exists) {
+        std::error_code ignored;
+        fs::remove(target, ignored);
+      }
+      return fail(copy_audio_context(Error(ec.message()), source));
+    }
+    const double duration = audio_duration(target);
+    const std::string name = !file_name.empty() && model::is_valid_utf8(file_name) ? file_name : "audio";
+    project.audio = model::AudioMeta{name, asset_id, duration};
+    print_line(fmt::format("imported audio: {} ({:.1f}s)", name, duration));
+  }
+
+  auto saved = store.save(project);
+  if (!saved) return fail(saved.error().message());
+  if (a.json)
+    print_line(cli::project_pretty_json(project));
+  else
+    print_line("created project " + project.id);
+  return {};
+}
+
+CmdResult project_list(const project_cmd::List& a) {
+  MV_TRY(model::Store store, open_store());
+  auto list = store.list();
+  if (!list) return fail(list.error().message());
+  if (a.json) {
+    print_line(summaries_pretty_json(*list));
+    return {};
+  }
+  if (list->empty()) {
+    print_line("(library is empty)");
+    return {};
+  }
+  for (const auto& s : *list) print_line(s.id + "  " + s.title);
+  return {};
+}
+
+CmdResult project_show(const project_cmd::Show& a) {
+  MV_TRY(model::Store store, open_store());
+  MV_TRY(model::Project project, find_project(store, a.project));
+  print_line(cli::project_pretty_json(project));
+  return {};
+}
+
+CmdResult project_update(const project_cmd::Update& a) {
+  MV_TRY(model::Store store, open_store());
+  MV_TRY(model::Project project, find_project(store, a.project));
+  if (a.bpm) {
+    const float bpm = *a.bpm;
+    if (!(bpm >= 20.0f && bpm <= 300.0f)) return fail("bpm " + shortest_f32(bpm) + " out of range (20–300)");
+    project.bpm = bpm;
+  }
+  if (a.title) project.title = *a.title;
+  if (a.resolution) {
+    MV_TRY(auto size, resolution_preset(*a.resolution));
+    project.width = size.first;
+    project.height = size.second;
+  }
+  auto saved = store.save(project);
+  if (!saved) return fail(saved.error().message());
+  print_line("updated " + project.id);
+  return {};
+}
+
+CmdResult lyrics_import(const lyrics_cmd::Import& a) {
+  MV_TRY(std::string text, read_lyrics_text(a.file));
+  MV_TRY(model::Store store, open_store());
+  MV_TRY(model::Project project, find_project(store, a.project));
+  std::vector<model::LyricLine> lines = model::parse_lyrics(text);
+  if (lines.empty()) return fail("no lyric lines parsed from the input");
+  const size_t sections =
+      static_cast<size_t>(std::count_if(lines.begin(), lines.end(), [](const model::LyricLine& l) {
+        return l.kind == model::LineKind::Section;
+      }));
+  if (a.json) print_line(lines_pretty_json(lines));
+  const size_t sung = lines.size() - sections;
+  project.lines = std::move(lines);
+  auto saved = store.save(project);
+  if (!saved) return fail(saved.error().message());
+  print_line(fmt::format("imported {} lines + {} section headers into {}", sung, sections, a.project));
+  return {};
+}
+
+CmdResult lyrics_list(const lyrics_cmd::List& a) {
+  MV_TRY(model::Store store, open_store());
+  MV_TRY(model::Project project, find_project(store, a.project));
+  if (a.json) {
+    print_line(lines_pretty_json(project.lines));
+    return {};
+  }
+  for (const auto& l : project.lines) {
+    const std::string start = l.start_sec ? fmt::format("{:8.2f}", *l.start_sec) : fmt::format("{:>8}", "--");
+    print_line(fmt::format("{}  {:<7} {}  {}", l.id, model::line_kind_name(l.kind), start, l.text));
+  }
+  return {};
+}
+
+}  // namespace
+
+CmdResult run_project(const ProjectCommand& command) {
+  return std::visit(Overloaded{
+                        [](const project_cmd::New& a) { return project_new(a); },
+                        [](const project_cmd::List& a) { return project_list(a); },
+                        [](const project_cmd::Show& a) { return project_show(a); },
+                        [](const project_cmd::Update& a) { return project_update(a); },
+                    },
+                    command);
+}
+
+CmdResult run_lyrics(const LyricsCommand& command) {
+  return std::visit(Overloaded{
+                        [](const lyrics_cmd::Import& a) { return lyrics_import(a); },
+                        [](const lyrics_cmd::List& a) { return lyrics_list(a); },
+                    },
+                    command);
+}
+
+}  // namespace melvox::cli

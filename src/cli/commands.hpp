@@ -1,0 +1,18 @@
+#pragma once
+// The command handlers, one per leaf of the tree.
+#include "cli/common.hpp"
+#include "cli/grammar.hpp"
+
+namespace melvox::cli {
+
+CmdResult run_project(const ProjectCommand& command);
+CmdResult run_lyrics(const LyricsCommand& command);
+CmdResult run_components(const ComponentsCommand& command);
+CmdResult run_set(const SetArgs& args);
+CmdResult run_backdrop(const Backdrop& command);
+CmdResult run_align(const AlignArgs& args);
+CmdResult run_render_frame(const RenderFrameArgs& args);
+CmdResult run_thumbnail(const ThumbnailArgs& args);
+CmdResult run_export(const ExportArgs& args);
+
+}  // namespace melvox::cli

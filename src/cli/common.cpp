@@ -1,0 +1,209 @@
+#include "cli/common.hpp"
+
+#include <pwd.h>
+#include <unistd.h>
+
+#include <charconv>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+
+#include "model/json_text.hpp"
+#include "util/json.hpp"
+
+namespace melvox::cli {
+
+namespace fs = std::filesystem;
+
+const char* const kAppConfigFileName = "melvox.conf.json";
+const char* const kAppConfigJson = R"({
+  "productName": "Melvox",
+  "version": "0.1.0",
+  "identifier": "com.halvardtrenum.melvox"
+})";
+
+std::string lossy_utf8(std::string_view s) {
+  std::string out;
+  out.reserve(s.size());
+  size_t i = 0;
+  const size_t n = s.size();
+  while (i < n) {
+    unsigned char c = static_cast<unsigned char>(s[i]);
+    size_t len = c < 0x80 ? 1 : (c >= 0xC2 && c <= 0xDF) ? 2 : (c >= 0xE0 && c <= 0xEF) ? 3 : (c >= 0xF0 && c <= 0xF4) ? 4 : 0;
+    if (len > 0 && i + len <= n && model::is_valid_utf8(s.substr(i, len))) {
+      out.append(s.substr(i, len));
+      i += len;
+    } else {
+      out += "\xEF\xBF\xBD";
+      ++i;
+    }
+  }
+  return out;
+}
+
+std::string display_path(const fs::path& p) { return lossy_utf8(p.native()); }
+
+void print_line(std::string_view text) {
+  std::fwrite(text.data(), 1, text.size(), stdout);
+  std::fputc('\n', stdout);
+}
+
+std::string shortest_f32(float v) {
+  if (std::isnan(v)) return "NaN";
+  if (std::isinf(v)) return v < 0 ? "-inf" : "inf";
+  char buf[64];
+  auto res = std::to_chars(buf, buf + sizeof buf, v, std::chars_format::scientific);
+  std::string sci(buf, res.ptr);  // e.g. "-1.999e+01"
+  std::string sign;
+  if (sci[0] == '-') {
+    sign = "-";
+    sci.erase(0, 1);
+  }
+  size_t e = sci.find('e');
+  std::string mant = sci.substr(0, e);
+  int exp = std::stoi(sci.substr(e + 1));
+  std::string digits;
+  for (char ch : mant)
+    if (ch != '.') digits += ch;
+  // The point sits after the first digit, shifted by the exponent.
+  int point = 1 + exp;
+  std::string out;
+  if (point <= 0) {
+    out = "0." + std::string(static_cast<size_t>(-point), '0') + digits;
+  } else if (static_cast<size_t>(point) >= digits.size()) {
+    out = digits + std::string(static_cast<size_t>(point) - digits.size(), '0');
+  } else {
+    out = digits.substr(0, static_cast<size_t>(point)) + "." + digits.substr(static_cast<size_t>(point));
+  }
+  return sign + out;
+}
+
+std::string last_component(const fs::path& p) {
+  std::string s = p.native();
+  for (;;) {
+    while (s.size() > 1 && s.back() == '/') s.pop_back();
+    if (s.size() >= 2 && s.compare(s.size() - 2, 2, "/.") == 0) {
+      s.erase(s.size() - 2);
+      continue;
+    }
+    break;
+  }
+  size_t slash = s.rfind('/');
+  std::string last = slash == std::string::npos ? s : s.substr(slash + 1);
+  if (last == "." || last == ".." || last == "/") return {};
+  return last;
+}
+
+namespace {
+
+std::optional<std::string> home_dir() {
+  const char* home = std::getenv("HOME");
+  if (home && *home) return std::string(home);
+  struct passwd pw;
+  struct passwd* result = nullptr;
+  std::vector<char> buf(16384);
+  if (getpwuid_r(getuid(), &pw, buf.data(), buf.size(), &result) == 0 && result && result->pw_dir &&
+      *result->pw_dir)
+    return std::string(result->pw_dir);
+  return std::nullopt;
+}
+
+}  // namespace
+
+Result<fs::path> store_root_from(const char* store_dir_env, std::string_view config_name, std::string_view config_json,
+                                 const char* xdg_data_home, const char* home) {
+  if (store_dir_env && model::is_valid_utf8(store_dir_env)) return fs::path(store_dir_env);
+  auto cfg = parse_json(config_json);
+  if (!cfg) return fail("parsing " + std::string(config_name) + ": " + cfg.error().message());
+  if (!cfg->is_object() || !cfg->contains("identifier") || !(*cfg)["identifier"].is_string())
+    return fail(std::string(config_name) + " has no identifier");
+  const std::string identifier = (*cfg)["identifier"].get<std::string>();
+  // XDG: a relative XDG_DATA_HOME is ignored.
+  fs::path data;
+  if (xdg_data_home && *xdg_data_home && xdg_data_home[0] == '/') {
+    data = xdg_data_home;
+  } else if (home && *home) {
+    data = fs::path(home) / ".local" / "share";
+  } else {
+    return fail("no OS data dir");
+  }
+  return data / identifier;
+}
+
+Result<fs::path> store_root() {
+  auto home = home_dir();
+  return store_root_from(std::getenv("TOVRA_STORE_DIR"), kAppConfigFileName, kAppConfigJson,
+                         std::getenv("XDG_DATA_HOME"), home ? home->c_str() : nullptr);
+}
+
+Result<model::Store> open_store() {
+  MV_TRY(fs::path root, store_root());
+  fs::path dir = root / "store";
+  auto store = model::Store::open(dir);
+  if (!store) return fail("opening store at " + display_path(dir) + ": " + store.error().message());
+  return std::move(*store);
+}
+
+Result<model::Project> find_project(model::Store& store, const std::string& id) {
+  auto loaded = store.load(id);
+  if (!loaded) return fail(loaded.error().message());
+  if (!*loaded) return fail("project " + id + " not found (try `melvox cli project list`)");
+  return std::move(**loaded);
+}
+
+Result<std::string> parse_component_kind(std::string_view text) {
+  if (text == "template" || text == "templates") return std::string("template");
+  if (text == "background" || text == "backgrounds") return std::string("background");
+  if (text == "timevisual" || text == "timevisuals" || text == "time-visual" || text == "time-visuals" ||
+      text == "hud")
+    return std::string("timevisual");
+  return fail("unknown kind `" + std::string(text) + "` (valid: template, background, timevisual)");
+}
+
+Result<std::pair<uint32_t, uint32_t>> resolution_preset(std::string_view name) {
+  std::string valid;
+  for (const auto& p : kCanvasPresets) {
+    if (name == p.name) return std::pair<uint32_t, uint32_t>{p.width, p.height};
+    if (!valid.empty()) valid += ", ";
+    valid += p.name;
+  }
+  return fail("unknown resolution `" + std::string(name) + "` (valid: " + valid + ")");
+}
+
+std::string project_pretty_json(const model::Project& project) { return model::project_pretty_json(project); }
+
+std::string lines_pretty_json(const std::vector<model::LyricLine>& lines) {
+  ordered_json arr = ordered_json::array();
+  for (const auto& l : lines) arr.push_back(model::lyric_line_to_value(l));
+  return model::write_json_pretty(arr);
+}
+
+std::string summaries_pretty_json(const std::vector<model::ProjectSummary>& summaries) {
+  ordered_json arr = ordered_json::array();
+  for (const auto& s : summaries) arr.push_back(model::project_summary_to_value(s));
+  return model::write_json_pretty(arr);
+}
+
+std::string writing_context(const fs::path& out, const std::string& fs_error) {
+  return "writing " + display_path(out) + ": " + fs_error;
+}
+std::string rendering_frame_context(uint64_t frame, const Error& render_error) {
+  return "rendering frame " + std::to_string(frame) + ": " + render_error.message();
+}
+std::string gpu_renderer_context(const Error& renderer_error) {
+  return "creating GPU renderer: " + renderer_error.message();
+}
+std::string importing_backdrop_context(const Error& import_error) {
+  return "importing backdrop: " + import_error.message();
+}
+std::string probing_image_context(const Error& probe_error) {
+  return "probing downloaded image: " + probe_error.message();
+}
+Error render_frame_context(Error e, uint64_t frame) {
+  return std::move(e).context("rendering frame " + std::to_string(frame));
+}
+Error copy_audio_context(Error e, const fs::path& source) {
+  return std::move(e).context("copying audio " + display_path(source));
+}
+
+}  // namespace melvox::cli
