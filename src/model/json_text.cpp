@@ -511,7 +511,7 @@ json json_node_to_value(const JsonNode& node) {
 // Writer
 
 // Lays out the shortest digits of `sci` (as std::to_chars scientific gives them): fixed
-// notation for decimal exponents from -7 to 20, else d.ddde+XX; whole values keep ".0".
+// notation for decimal exponents from -6 to 20, else d.ddde+XX; whole values keep ".0".
 static std::string layout_scientific(std::string_view sci) {
   std::string out;
   size_t i = 0;
@@ -527,7 +527,7 @@ static std::string layout_scientific(std::string_view sci) {
   std::from_chars(sci.data() + e_pos + 1 + (sci[e_pos + 1] == '+'), sci.data() + sci.size(), exp);
   if (digits == "0") return out + "0.0";
   int n = static_cast<int>(digits.size());
-  if (exp >= -7 && exp < 21) {
+  if (exp >= -6 && exp < 21) {
     if (exp >= 0) {
       if (n <= exp + 1) {
         out += digits;

@@ -283,16 +283,21 @@ struct Reader {
     return at(obj, fmt::format("missing field `{}`", key), true);
   }
 
+  // Reads a required member with `read`, or fails naming the missing key.
+  template <class F>
+  auto req(const JsonNode* v, const JsonNode& obj, std::string_view key, F read) const -> decltype(read(*v)) {
+    if (!v) return fail(missing(obj, key));
+    return read(*v);
+  }
+
   Result<AudioMeta> audio_meta(const JsonNode& n) const {
     static constexpr std::array<std::string_view, 3> keys = {"name", "assetId", "durationSec"};
     std::array<const JsonNode*, 3> v{};
     MV_TRY_VOID(members(n, "AudioMeta", keys, v));
-    for (size_t i = 0; i < keys.size(); ++i)
-      if (!v[i]) return fail(missing(n, keys[i]));
     AudioMeta m;
-    MV_TRY(m.name, text(*v[0]));
-    MV_TRY(m.asset_id, text(*v[1]));
-    MV_TRY(m.duration_sec, f64(*v[2]));
+    MV_TRY(m.name, req(v[0], n, keys[0], [this](const JsonNode& x) { return text(x); }));
+    MV_TRY(m.asset_id, req(v[1], n, keys[1], [this](const JsonNode& x) { return text(x); }));
+    MV_TRY(m.duration_sec, req(v[2], n, keys[2], [this](const JsonNode& x) { return f64(x); }));
     return m;
   }
 
@@ -301,14 +306,12 @@ struct Reader {
                                                              "width", "height", "kind"};
     std::array<const JsonNode*, 6> v{};
     MV_TRY_VOID(members(n, "BackgroundVideoMeta", keys, v));
-    for (size_t i = 0; i < 5; ++i)
-      if (!v[i]) return fail(missing(n, keys[i]));
     BackgroundVideoMeta m;
-    MV_TRY(m.name, text(*v[0]));
-    MV_TRY(m.asset_id, text(*v[1]));
-    MV_TRY(m.duration_sec, f64(*v[2]));
-    MV_TRY(m.width, u32(*v[3]));
-    MV_TRY(m.height, u32(*v[4]));
+    MV_TRY(m.name, req(v[0], n, keys[0], [this](const JsonNode& x) { return text(x); }));
+    MV_TRY(m.asset_id, req(v[1], n, keys[1], [this](const JsonNode& x) { return text(x); }));
+    MV_TRY(m.duration_sec, req(v[2], n, keys[2], [this](const JsonNode& x) { return f64(x); }));
+    MV_TRY(m.width, req(v[3], n, keys[3], [this](const JsonNode& x) { return u32(x); }));
+    MV_TRY(m.height, req(v[4], n, keys[4], [this](const JsonNode& x) { return u32(x); }));
     if (v[5]) {
       MV_TRY(m.kind, (enumeration<BackdropKind>(*v[5], kBackdropKindNames, "a backdrop kind")));
     }
@@ -319,12 +322,12 @@ struct Reader {
     static constexpr std::array<std::string_view, 5> keys = {"id", "text", "kind", "startSec", "endSec"};
     std::array<const JsonNode*, 5> v{};
     MV_TRY_VOID(members(n, "LyricLine", keys, v));
-    for (size_t i = 0; i < 3; ++i)
-      if (!v[i]) return fail(missing(n, keys[i]));
     LyricLine l;
-    MV_TRY(l.id, text(*v[0]));
-    MV_TRY(l.text, text(*v[1]));
-    MV_TRY(l.kind, (enumeration<LineKind>(*v[2], kLineKindNames, "a line kind")));
+    MV_TRY(l.id, req(v[0], n, keys[0], [this](const JsonNode& x) { return text(x); }));
+    MV_TRY(l.text, req(v[1], n, keys[1], [this](const JsonNode& x) { return text(x); }));
+    MV_TRY(l.kind, req(v[2], n, keys[2], [this](const JsonNode& x) {
+             return enumeration<LineKind>(x, kLineKindNames, "a line kind");
+           }));
     if (v[3]) {
       MV_TRY(l.start_sec, opt_f64(*v[3]));
     }
@@ -365,13 +368,9 @@ struct Reader {
         "backgroundId", "backgroundConfig", "timeVisualId", "timeVisualConfig", "backgroundVideo",
         "backgroundVideoConfig", "backgroundSound", "backgroundSoundVolume", "backgroundSoundLoop", "lines",
         "maxSecondsByKind", "createdAt", "updatedAt"};
-    static constexpr std::array<bool, kCount> required = {
-        false, true,  true,  false, true,  true,  true,  true,  true,  false, true, false,
-        false, false, false, false, false, false, false, true,  false, false, false};
     std::array<const JsonNode*, kCount> v{};
     MV_TRY_VOID(members(n, "Project", keys, v));
-    for (size_t i = 0; i < kCount; ++i)
-      if (required[i] && !v[i]) return fail(missing(n, keys[i]));
+    // Members are judged in written order: the first missing or mistyped one is the error.
 
     Project p;
     p.template_config = nullptr;
@@ -383,18 +382,18 @@ struct Reader {
     if (v[kVersion]) {
       MV_TRY(p.version, u32(*v[kVersion]));
     }
-    MV_TRY(p.id, text(*v[kId]));
-    MV_TRY(p.title, text(*v[kTitle]));
+    MV_TRY(p.id, req(v[kId], n, keys[kId], [this](const JsonNode& x) { return text(x); }));
+    MV_TRY(p.title, req(v[kTitle], n, keys[kTitle], [this](const JsonNode& x) { return text(x); }));
     if (v[kAudio]) {
       MV_TRY(p.audio, optional_record<AudioMeta>(*v[kAudio], audio));
     }
-    MV_TRY(p.fps, u32(*v[kFps]));
-    MV_TRY(p.bpm, f32(*v[kBpm]));
-    MV_TRY(p.width, u32(*v[kWidth]));
-    MV_TRY(p.height, u32(*v[kHeight]));
-    MV_TRY(p.template_id, text(*v[kTemplateId]));
+    MV_TRY(p.fps, req(v[kFps], n, keys[kFps], [this](const JsonNode& x) { return u32(x); }));
+    MV_TRY(p.bpm, req(v[kBpm], n, keys[kBpm], [this](const JsonNode& x) { return f32(x); }));
+    MV_TRY(p.width, req(v[kWidth], n, keys[kWidth], [this](const JsonNode& x) { return u32(x); }));
+    MV_TRY(p.height, req(v[kHeight], n, keys[kHeight], [this](const JsonNode& x) { return u32(x); }));
+    MV_TRY(p.template_id, req(v[kTemplateId], n, keys[kTemplateId], [this](const JsonNode& x) { return text(x); }));
     if (v[kTemplateConfig]) p.template_config = json_node_to_value(*v[kTemplateConfig]);
-    MV_TRY(p.background_id, text(*v[kBackgroundId]));
+    MV_TRY(p.background_id, req(v[kBackgroundId], n, keys[kBackgroundId], [this](const JsonNode& x) { return text(x); }));
     if (v[kBackgroundConfig]) p.background_config = json_node_to_value(*v[kBackgroundConfig]);
     if (v[kTimeVisualId]) {
       MV_TRY(p.time_visual_id, text(*v[kTimeVisualId]));
@@ -413,6 +412,7 @@ struct Reader {
     if (v[kBackgroundSoundLoop]) {
       MV_TRY(p.background_sound_loop, boolean(*v[kBackgroundSoundLoop]));
     }
+    if (!v[kLines]) return fail(missing(n, "lines"));
     const JsonNode& lines = *v[kLines];
     if (lines.type != Type::Array) return fail(type_error(lines, "a sequence"));
     p.lines.reserve(lines.items.size());
