@@ -14,6 +14,7 @@ extern "C" {
 #include <cstring>
 #include <limits>
 #include <mutex>
+#include <tuple>
 
 #include "util/numeric.hpp"
 
@@ -84,6 +85,16 @@ double frame_time(const BackdropClip& clip, const AVFrame* f) {
 
 }  // namespace
 
+std::pair<uint32_t, uint32_t> backdrop_output_size(uint32_t vw, uint32_t vh, uint32_t target_width,
+                                                   uint32_t target_height, bool cover) {
+  double w = vw, h = vh;
+  double tw = std::max<uint32_t>(target_width, 2), th = std::max<uint32_t>(target_height, 2);
+  double sx = tw / w, sy = th / h;
+  double s = cover ? std::max(sx, sy) : std::min(sx, sy);
+  s = std::min(s, 1.0);
+  return {output_side(w * s), output_side(h * s)};
+}
+
 Result<BackdropClip> backdrop_clip_open(const std::string& path, uint32_t target_width, uint32_t target_height,
                                         bool cover) {
   static std::once_flag devices;
@@ -118,13 +129,9 @@ Result<BackdropClip> backdrop_clip_open(const std::string& path, uint32_t target
 
   if (dec->width <= 0 || dec->height <= 0) return fail("backdrop clip has zero dimensions");
 
-  double vw = dec->width, vh = dec->height;
-  double tw = std::max<uint32_t>(target_width, 2), th = std::max<uint32_t>(target_height, 2);
-  double sx = tw / vw, sy = th / vh;
-  double s = cover ? std::max(sx, sy) : std::min(sx, sy);
-  s = std::min(s, 1.0);
-  clip.out_width = output_side(vw * s);
-  clip.out_height = output_side(vh * s);
+  std::tie(clip.out_width, clip.out_height) = backdrop_output_size(static_cast<uint32_t>(dec->width),
+                                                                    static_cast<uint32_t>(dec->height), target_width,
+                                                                    target_height, cover);
 
   if (stream_duration > 0 && stream_duration != AV_NOPTS_VALUE)
     clip.duration = static_cast<double>(stream_duration) * clip.time_base;
@@ -147,6 +154,7 @@ Result<void> decode_until(BackdropClip& clip, double target) {
       av_frame_unref(frame.get());
       MV_TRY_VOID(converted);
       clip.last_time = time;
+      clip.held_from = target;
       if (time + 0.0001 >= target) return {};
       continue;
     }
@@ -159,6 +167,7 @@ Result<void> decode_until(BackdropClip& clip, double target) {
         av_frame_unref(frame.get());
         MV_TRY_VOID(converted);
         clip.last_time = time;
+        clip.held_from = target;
       }
       return {};
     }
@@ -183,14 +192,20 @@ Result<std::span<const uint8_t>> clip_frame_at(BackdropClip& clip, double t) {
   } else {
     u = std::fmax(t, 0.0);
   }
-  if (!clip.last_time || *clip.last_time > u + 0.001 || u > *clip.last_time + 1.0) {
+  // Seek when going back more than 1 ms before the time the held frame was decoded for, or
+  // jumping more than a second past it.
+  if (!clip.last_time || !clip.held_from || u < *clip.held_from - 0.001 || u > *clip.last_time + 1.0) {
     int64_t p = to_i64(u * 1000000.0);
     avformat_seek_file(clip.input.get(), -1, std::numeric_limits<int64_t>::min(), p, std::max<int64_t>(p, 1), 0);
     avcodec_flush_buffers(clip.decoder.get());
     clip.last_time.reset();
+    clip.held_from.reset();
     ++clip.seeks;
   }
-  MV_TRY_VOID(decode_until(clip, u));
+  // The held frame is already the first at or after u: decoding on would skip it, and an
+  // export faster than the clip would race through the clip and seek back on every frame.
+  bool held = clip.last_time && clip.last_frame && *clip.last_time + 0.0001 >= u;
+  if (!held) MV_TRY_VOID(decode_until(clip, u));
   if (!clip.last_frame) return fail("backdrop produced no frame");
   return std::span<const uint8_t>(*clip.last_frame);
 }

@@ -5,6 +5,7 @@
 #include <optional>
 #include <span>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "util/result.hpp"
@@ -48,9 +49,15 @@ struct BackdropClip {
   int scaler_format = -1;  // pixel format, width and height the scaler was made for
   int scaler_width = 0, scaler_height = 0;
   std::optional<double> last_time;  // absent after opening and after every seek
+  std::optional<double> held_from;  // the time last_frame was decoded for; absent with last_time
   std::optional<std::vector<uint8_t>> last_frame;
   uint64_t seeks = 0;  // how often the clip has sought; lets callers see the decode pattern
 };
+
+// The decode size of a vw x vh video for a target: contain (or cover), never enlarged, each
+// side even and at least 2.
+std::pair<uint32_t, uint32_t> backdrop_output_size(uint32_t vw, uint32_t vh, uint32_t target_width,
+                                                   uint32_t target_height, bool cover);
 
 // Opens a video (or any file the libraries decode as video) sized to fit the target:
 // contain when `cover` is false, cover otherwise, never enlarged, even sides of at least 2.
