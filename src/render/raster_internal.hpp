@@ -1,0 +1,85 @@
+#pragma once
+// Pieces of the CPU rasteriser shared between its translation units (not a public API).
+#include <array>
+#include <cmath>
+#include <cstdint>
+#include <vector>
+
+#include "render/scene.hpp"
+
+namespace melvox::render::raster {
+
+// A pixel as Cairo's ARGB32 stores it: premultiplied, alpha in the high byte.
+inline uint32_t pack(uint32_t a, uint32_t r, uint32_t g, uint32_t b) { return (a << 24) | (r << 16) | (g << 8) | b; }
+
+// One channel to 8 bits: trunc(clamp(c * 255 + 0.5, 0, 255)); NaN gives 0.
+inline uint8_t q8(float c) {
+  float v = c * 255.0f + 0.5f;
+  if (!(v > 0.0f)) return 0;
+  if (v >= 255.0f) return 255;
+  return static_cast<uint8_t>(v);
+}
+
+struct Rgba8 {
+  uint8_t r = 0, g = 0, b = 0, a = 0;
+};
+
+// Straight 8-bit channels of a colour, its alpha first multiplied by `alpha_scale`.
+Rgba8 straight8(const Color& c, float alpha_scale = 1.0f);
+// The same colour premultiplied (each channel rounded), packed.
+uint32_t premul_pixel(Rgba8 c);
+
+bool color_is_finite(const Color& c);
+bool affine_is_invertible(const Affine& t);
+
+// A colour ramp built from gradient stops; samples give premultiplied pixels.
+class Ramp {
+ public:
+  Ramp(const std::vector<ColorStop>& stops, Extend extend, float alpha_scale);
+  bool empty() const { return offsets_.empty(); }
+  // Colour at gradient parameter t (extend mode applied); NaN gives transparent.
+  uint32_t at(double t) const;
+
+ private:
+  std::vector<float> offsets_;
+  std::vector<std::array<float, 4>> colors_;  // straight r, g, b, a in 0..1 (8-bit steps)
+  Extend extend_;
+};
+
+bool stops_are_finite(const std::vector<ColorStop>& stops);
+
+// A gradient (or image) evaluated per device pixel. `device_to_brush` maps a device point
+// (global frame coordinates) into the brush's own space.
+struct PixelBox {
+  int x0 = 0, y0 = 0, x1 = 0, y1 = 0;  // half-open, global device pixels
+  bool empty() const { return x1 <= x0 || y1 <= y0; }
+  int width() const { return x1 - x0; }
+  int height() const { return y1 - y0; }
+};
+
+// Fills `out` (box.width() * box.height() pixels, rows top to bottom) with the brush sampled
+// at pixel centres. Returns false when the brush draws nothing anywhere (degenerate geometry).
+bool sample_gradient(const Brush& brush, const Affine& device_to_brush, float alpha_scale, const PixelBox& box,
+                     uint32_t* out);
+
+// Premultiplied copy of a straight-alpha RGBA8 image, in Cairo's ARGB32 layout.
+std::vector<uint32_t> premultiply_image(const Image& image);
+// Bilinear, clamp-to-edge sampling of a premultiplied image at pixel centres of `box`.
+void sample_image(const uint32_t* pixels, uint32_t width, uint32_t height, const Affine& device_to_image,
+                  float alpha, const PixelBox& box, uint32_t* out);
+
+// Coverage in [0, 1] of a rounded rectangle blurred by a Gaussian at point p (rectangle space).
+struct BlurredRect {
+  BlurredRect(const Rect& rect, double radius, double std_dev);
+  double coverage(Point p) const;
+
+  Point center;
+  double width = 0, height = 0;
+  double radius = 0;  // clamped to half the shorter side
+  double std_dev = 0;
+  double inv_sigma = 0;  // 1 / (std_dev * sqrt 2), the erf argument scale
+};
+void sample_blurred_rect(const BlurredRect& blur, Rgba8 color, const Affine& device_to_rect, const PixelBox& box,
+                         uint32_t* out);
+
+}  // namespace melvox::render::raster

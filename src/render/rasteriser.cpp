@@ -1,0 +1,641 @@
+// Replays a Scene with Cairo image surfaces, one context per horizontal band, bands in parallel.
+//
+// Solid fills and strokes go straight to Cairo; gradients, images and blurred rectangles are
+// computed per pixel (from global coordinates, so bands agree bit for bit) into a temporary
+// surface that is then painted through the shape. Every command is checked before Cairo sees it:
+// one bad value must never put a context into its error state and blank the rest of the frame.
+#include "render/rasteriser.hpp"
+
+#include <cairo.h>
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+#include <numbers>
+
+#include "render/raster_internal.hpp"
+#include "util/parallel.hpp"
+
+namespace melvox::render {
+
+namespace {
+using namespace raster;
+
+// Cairo keeps device coordinates in 24.8 fixed point; stay well inside that range.
+constexpr double kCoordLimit = 1 << 21;
+constexpr double kInf = std::numeric_limits<double>::infinity();
+
+struct Bounds {
+  double x0 = kInf, y0 = kInf, x1 = -kInf, y1 = -kInf;
+  void add(Point p) {
+    x0 = std::min(x0, p.x), y0 = std::min(y0, p.y);
+    x1 = std::max(x1, p.x), y1 = std::max(y1, p.y);
+  }
+  void grow(double d) { x0 -= d, y0 -= d, x1 += d, y1 += d; }
+  bool within_limit() const {
+    return x0 >= -kCoordLimit && y0 >= -kCoordLimit && x1 <= kCoordLimit && y1 <= kCoordLimit;
+  }
+  static Bounds everything() { return {-kInf, -kInf, kInf, kInf}; }
+};
+
+// What the pre-pass learnt about one command.
+struct Prep {
+  bool draw = false;
+  Bounds bounds = Bounds::everything();  // global device space, conservative
+  size_t match = 0;                      // a push: index of its pop (or the end)
+  std::shared_ptr<const std::vector<uint32_t>> image;
+};
+
+size_t points_needed(const BezPath& p) {
+  size_t n = 0;
+  for (PathVerb v : p.verbs) n += v == PathVerb::Quad ? 2 : v == PathVerb::Cubic ? 3 : v == PathVerb::Close ? 0 : 1;
+  return n;
+}
+
+bool path_well_formed(const BezPath& p) {
+  if (points_needed(p) != p.points.size()) return false;
+  for (const auto& pt : p.points)
+    if (!std::isfinite(pt.x) || !std::isfinite(pt.y)) return false;
+  return true;
+}
+
+bool shape_ok(const Shape& s) {
+  if (!shape_is_finite(s)) return false;
+  if (const auto* p = std::get_if<BezPath>(&s)) return path_well_formed(*p);
+  return true;
+}
+
+Bounds path_bounds(const BezPath& p, const Affine& t) {
+  Bounds b;
+  for (const auto& pt : p.points) b.add(t.apply(pt));
+  return b;
+}
+
+Bounds rect_bounds(const Rect& r, const Affine& t) {
+  Bounds b;
+  b.add(t.apply({r.x0, r.y0}));
+  b.add(t.apply({r.x1, r.y0}));
+  b.add(t.apply({r.x1, r.y1}));
+  b.add(t.apply({r.x0, r.y1}));
+  return b;
+}
+
+// An upper bound of how far the transform stretches a length.
+double stretch(const Affine& t) { return std::sqrt(t.a * t.a + t.b * t.b + t.c * t.c + t.d * t.d); }
+
+bool brush_ok(const Brush& brush) {
+  auto pt = [](Point p) { return std::isfinite(p.x) && std::isfinite(p.y); };
+  return std::visit(
+      [&](const auto& b) {
+        using T = std::decay_t<decltype(b)>;
+        if constexpr (std::is_same_v<T, Color>) {
+          return color_is_finite(b);
+        } else if constexpr (std::is_same_v<T, LinearGradient>) {
+          return pt(b.start) && pt(b.end) && stops_are_finite(b.stops);
+        } else if constexpr (std::is_same_v<T, RadialGradient>) {
+          return pt(b.start_center) && pt(b.end_center) && std::isfinite(b.start_radius) &&
+                 std::isfinite(b.end_radius) && stops_are_finite(b.stops);
+        } else {
+          return pt(b.center) && std::isfinite(b.start_angle) && std::isfinite(b.end_angle) &&
+                 stops_are_finite(b.stops);
+        }
+      },
+      brush);
+}
+
+bool brush_space_ok(const Affine& t, const std::optional<Affine>& bt) {
+  if (!bt) return true;
+  return affine_is_invertible(*bt) && affine_is_invertible(t * *bt);
+}
+
+bool stroke_style_ok(const StrokeStyle& s) {
+  if (!std::isfinite(s.width) || !(s.width > 0) || !std::isfinite(s.miter_limit) || !std::isfinite(s.dash_offset))
+    return false;
+  double sum = 0;
+  for (double d : s.dashes) {
+    if (!std::isfinite(d) || d < 0) return false;
+    sum += d;
+  }
+  // Cairo rejects a pattern whose lengths are all zero.
+  return s.dashes.empty() || (sum > 0 && std::isfinite(sum));
+}
+
+// How far a stroke can reach beyond its path, in device pixels.
+double stroke_reach(const StrokeStyle& s, const Affine& t) {
+  return 0.5 * s.width * stretch(t) * std::max({s.miter_limit, std::numbers::sqrt2, 1.0}) + 2;
+}
+
+std::vector<Prep> prepare(const Scene& scene) {
+  const auto& cmds = scene.commands();
+  std::vector<Prep> prep(cmds.size());
+  std::vector<size_t> open;
+  for (size_t i = 0; i < cmds.size(); ++i) {
+    Prep& p = prep[i];
+    std::visit(
+        [&](const auto& c) {
+          using T = std::decay_t<decltype(c)>;
+          if constexpr (std::is_same_v<T, FillCmd>) {
+            if (!affine_is_invertible(c.transform) || !shape_ok(c.shape) || !brush_ok(c.brush) ||
+                !brush_space_ok(c.transform, c.brush_transform))
+              return;
+            p.bounds = path_bounds(to_path(c.shape), c.transform);
+            p.draw = p.bounds.within_limit();
+          } else if constexpr (std::is_same_v<T, StrokeCmd>) {
+            if (!affine_is_invertible(c.transform) || !shape_ok(c.shape) || !brush_ok(c.brush) ||
+                !brush_space_ok(c.transform, c.brush_transform) || !stroke_style_ok(c.style))
+              return;
+            p.bounds = path_bounds(to_path(c.shape), c.transform);
+            p.bounds.grow(stroke_reach(c.style, c.transform));
+            p.draw = p.bounds.within_limit();
+          } else if constexpr (std::is_same_v<T, PushLayerCmd>) {
+            open.push_back(i);
+            p.match = cmds.size();
+            if (!affine_is_invertible(c.transform) || !shape_ok(c.clip) || !std::isfinite(c.alpha)) return;
+            // A transparent source-over layer changes nothing.
+            if (c.alpha <= 0 && c.blend.compose == Compose::SrcOver) return;
+            p.bounds = path_bounds(to_path(c.clip), c.transform);
+            p.draw = p.bounds.within_limit();
+          } else if constexpr (std::is_same_v<T, PopLayerCmd>) {
+            if (open.empty()) return;  // a pop without a push is ignored
+            prep[open.back()].match = i;
+            open.pop_back();
+            p.draw = true;
+          } else if constexpr (std::is_same_v<T, ImageCmd>) {
+            const Image& im = c.image;
+            if (im.width == 0 || im.height == 0 || !im.pixels ||
+                im.pixels->size() < static_cast<size_t>(im.width) * im.height * 4 || !std::isfinite(im.alpha) ||
+                !affine_is_invertible(c.transform))
+              return;
+            p.bounds = rect_bounds(Rect{0, 0, double(im.width), double(im.height)}, c.transform);
+            if (!p.bounds.within_limit() || im.alpha <= 0) return;
+            // Converted once here; the bands only read it.
+            p.image = std::make_shared<const std::vector<uint32_t>>(premultiply_image(im));
+            p.draw = true;
+          } else if constexpr (std::is_same_v<T, GlyphsCmd>) {
+            if (!c.font || !std::isfinite(c.font_size) || c.font_size == 0 || !affine_is_invertible(c.transform) ||
+                (c.glyph_transform && !c.glyph_transform->is_finite()) || !brush_ok(c.brush) ||
+                !std::isfinite(c.brush_alpha))
+              return;
+            double upem = c.font->units_per_em();
+            if (!std::isfinite(upem) || !(upem > 0)) return;
+            if (const auto* st = std::get_if<StrokeStyle>(&c.style); st && !stroke_style_ok(*st)) return;
+            for (const auto& g : c.glyphs)
+              if (!std::isfinite(g.x) || !std::isfinite(g.y)) return;
+            p.draw = true;  // glyph bounds are checked per glyph in each band
+          } else if constexpr (std::is_same_v<T, BlurredRectCmd>) {
+            const Rect& r = c.rect;
+            if (!affine_is_invertible(c.transform) || !std::isfinite(r.x0) || !std::isfinite(r.y0) ||
+                !std::isfinite(r.x1) || !std::isfinite(r.y1) || !color_is_finite(c.color) ||
+                !std::isfinite(c.radius) || !std::isfinite(c.std_dev))
+              return;
+            Rect n{std::min(r.x0, r.x1), std::min(r.y0, r.y1), std::max(r.x0, r.x1), std::max(r.y0, r.y1)};
+            if (!(n.width() > 0) || !(n.height() > 0)) return;
+            double g = 2.5 * std::fabs(c.std_dev);
+            p.bounds = rect_bounds(Rect{n.x0 - g, n.y0 - g, n.x1 + g, n.y1 + g}, c.transform);
+            p.draw = p.bounds.within_limit();
+          }
+        },
+        cmds[i]);
+  }
+  return prep;
+}
+
+cairo_operator_t layer_operator(BlendMode b) {
+  switch (b.mix) {
+    case Mix::Normal: break;
+    case Mix::Multiply: return CAIRO_OPERATOR_MULTIPLY;
+    case Mix::Screen: return CAIRO_OPERATOR_SCREEN;
+    case Mix::Overlay: return CAIRO_OPERATOR_OVERLAY;
+    case Mix::Darken: return CAIRO_OPERATOR_DARKEN;
+    case Mix::Lighten: return CAIRO_OPERATOR_LIGHTEN;
+    case Mix::ColorDodge: return CAIRO_OPERATOR_COLOR_DODGE;
+    case Mix::ColorBurn: return CAIRO_OPERATOR_COLOR_BURN;
+    case Mix::HardLight: return CAIRO_OPERATOR_HARD_LIGHT;
+    case Mix::SoftLight: return CAIRO_OPERATOR_SOFT_LIGHT;
+    case Mix::Difference: return CAIRO_OPERATOR_DIFFERENCE;
+    case Mix::Exclusion: return CAIRO_OPERATOR_EXCLUSION;
+    case Mix::Hue: return CAIRO_OPERATOR_HSL_HUE;
+    case Mix::Saturation: return CAIRO_OPERATOR_HSL_SATURATION;
+    case Mix::Color: return CAIRO_OPERATOR_HSL_COLOR;
+    case Mix::Luminosity: return CAIRO_OPERATOR_HSL_LUMINOSITY;
+  }
+  // Cairo's blend operators always composite source-over; other compositions need a normal mix.
+  switch (b.compose) {
+    case Compose::SrcOver: return CAIRO_OPERATOR_OVER;
+    case Compose::Copy: return CAIRO_OPERATOR_SOURCE;
+    case Compose::DestOver: return CAIRO_OPERATOR_DEST_OVER;
+    case Compose::SrcIn: return CAIRO_OPERATOR_IN;
+    case Compose::DestIn: return CAIRO_OPERATOR_DEST_IN;
+    case Compose::SrcOut: return CAIRO_OPERATOR_OUT;
+    case Compose::DestOut: return CAIRO_OPERATOR_DEST_OUT;
+    case Compose::SrcAtop: return CAIRO_OPERATOR_ATOP;
+    case Compose::DestAtop: return CAIRO_OPERATOR_DEST_ATOP;
+    case Compose::Xor: return CAIRO_OPERATOR_XOR;
+    case Compose::Plus: return CAIRO_OPERATOR_ADD;
+  }
+  return CAIRO_OPERATOR_OVER;
+}
+
+cairo_line_cap_t cap_of(Cap c) {
+  switch (c) {
+    case Cap::Butt: return CAIRO_LINE_CAP_BUTT;
+    case Cap::Square: return CAIRO_LINE_CAP_SQUARE;
+    case Cap::Round: return CAIRO_LINE_CAP_ROUND;
+  }
+  return CAIRO_LINE_CAP_ROUND;
+}
+
+cairo_line_join_t join_of(Join j) {
+  switch (j) {
+    case Join::Bevel: return CAIRO_LINE_JOIN_BEVEL;
+    case Join::Miter: return CAIRO_LINE_JOIN_MITER;
+    case Join::Round: return CAIRO_LINE_JOIN_ROUND;
+  }
+  return CAIRO_LINE_JOIN_ROUND;
+}
+
+class Band {
+ public:
+  Band(const Scene& scene, const std::vector<Prep>& prep, uint32_t width, int y0, int rows, Color base)
+      : scene_(scene), prep_(prep), width_(static_cast<int>(width)), y0_(y0), rows_(rows) {
+    pixels_.assign(static_cast<size_t>(width) * rows, premul_pixel(straight8(base)));
+    surface_ = cairo_image_surface_create_for_data(reinterpret_cast<unsigned char*>(pixels_.data()),
+                                                   CAIRO_FORMAT_ARGB32, width_, rows_, width_ * 4);
+    cr_ = cairo_create(surface_);
+  }
+  ~Band() {
+    cairo_destroy(cr_);
+    cairo_surface_destroy(surface_);
+  }
+  Band(const Band&) = delete;
+  Band& operator=(const Band&) = delete;
+
+  void run() {
+    const auto& cmds = scene_.commands();
+    for (size_t i = 0; i < cmds.size(); ++i) {
+      const Prep& p = prep_[i];
+      if (const auto* push = std::get_if<PushLayerCmd>(&cmds[i])) {
+        // A layer that shows nothing here is skipped whole, its pop included.
+        if (!p.draw || !visible(p.bounds)) {
+          i = p.match;
+          continue;
+        }
+        push_layer(*push);
+      } else if (std::holds_alternative<PopLayerCmd>(cmds[i])) {
+        if (p.draw) pop_layer();
+      } else if (p.draw && visible(p.bounds)) {
+        std::visit([&](const auto& c) { draw(c, p); }, cmds[i]);
+      }
+      if (cairo_status(cr_) != CAIRO_STATUS_SUCCESS) recover();
+    }
+    while (!layers_.empty()) pop_layer();
+    cairo_surface_flush(surface_);
+  }
+
+  // Writes the band's rows as straight-alpha RGBA.
+  void write_rgba(uint8_t* out) const {
+    uint8_t* dst = out + static_cast<size_t>(y0_) * width_ * 4;
+    for (uint32_t px : pixels_) {
+      uint32_t a = px >> 24, r = (px >> 16) & 0xff, g = (px >> 8) & 0xff, b = px & 0xff;
+      if (a != 255 && a != 0) {
+        r = std::min<uint32_t>(255, (r * 255 + a / 2) / a);
+        g = std::min<uint32_t>(255, (g * 255 + a / 2) / a);
+        b = std::min<uint32_t>(255, (b * 255 + a / 2) / a);
+      }
+      dst[0] = static_cast<uint8_t>(r);
+      dst[1] = static_cast<uint8_t>(g);
+      dst[2] = static_cast<uint8_t>(b);
+      dst[3] = static_cast<uint8_t>(a);
+      dst += 4;
+    }
+  }
+
+ private:
+  struct Layer {
+    BlendMode blend;
+    float alpha;
+  };
+
+  bool visible(const Bounds& b) const {
+    return b.x1 >= 0 && b.x0 <= width_ && b.y1 >= y0_ && b.y0 <= y0_ + rows_;
+  }
+
+  // The band's own translation: user space is the whole frame's device space.
+  void base_matrix() {
+    cairo_identity_matrix(cr_);
+    cairo_translate(cr_, 0, -y0_);
+  }
+  void set_matrix(const Affine& t) {
+    cairo_matrix_t m{t.a, t.b, t.c, t.d, t.e, t.f - y0_};
+    cairo_set_matrix(cr_, &m);
+  }
+
+  // Adds a path; points go through `t` here, so Cairo's matrix should be the band's own.
+  void add_path(const BezPath& path, const Affine& t) {
+    size_t k = 0;
+    Point cur{}, start{};
+    bool have = false;
+    for (PathVerb v : path.verbs) {
+      switch (v) {
+        case PathVerb::Move: {
+          Point q = t.apply(path.points[k++]);
+          cairo_move_to(cr_, q.x, q.y);
+          cur = start = q;
+          have = true;
+          break;
+        }
+        case PathVerb::Line: {
+          Point q = t.apply(path.points[k++]);
+          cairo_line_to(cr_, q.x, q.y);
+          if (!have) start = q;
+          cur = q;
+          have = true;
+          break;
+        }
+        case PathVerb::Quad: {
+          Point c = t.apply(path.points[k]), q = t.apply(path.points[k + 1]);
+          k += 2;
+          if (!have) {
+            cairo_move_to(cr_, c.x, c.y);
+            cur = start = c;
+            have = true;
+          }
+          // The exact cubic of a quadratic.
+          Point c1{cur.x + 2.0 / 3.0 * (c.x - cur.x), cur.y + 2.0 / 3.0 * (c.y - cur.y)};
+          Point c2{q.x + 2.0 / 3.0 * (c.x - q.x), q.y + 2.0 / 3.0 * (c.y - q.y)};
+          cairo_curve_to(cr_, c1.x, c1.y, c2.x, c2.y, q.x, q.y);
+          cur = q;
+          break;
+        }
+        case PathVerb::Cubic: {
+          Point c1 = t.apply(path.points[k]), c2 = t.apply(path.points[k + 1]), q = t.apply(path.points[k + 2]);
+          k += 3;
+          if (!have) start = c1;
+          cairo_curve_to(cr_, c1.x, c1.y, c2.x, c2.y, q.x, q.y);
+          cur = q;
+          have = true;
+          break;
+        }
+        case PathVerb::Close:
+          cairo_close_path(cr_);
+          cur = start;
+          break;
+      }
+    }
+  }
+
+  // Pixel box of the given user-space extents, cut to the clip and the band.
+  PixelBox box_of(double x0, double y0, double x1, double y1) {
+    double cx0, cy0, cx1, cy1;
+    cairo_matrix_t saved;
+    cairo_get_matrix(cr_, &saved);
+    base_matrix();
+    cairo_clip_extents(cr_, &cx0, &cy0, &cx1, &cy1);
+    cairo_set_matrix(cr_, &saved);
+    PixelBox b;
+    b.x0 = static_cast<int>(std::floor(std::max({x0, cx0, 0.0})));
+    b.y0 = static_cast<int>(std::floor(std::max({y0, cy0, double(y0_)})));
+    b.x1 = static_cast<int>(std::ceil(std::min({x1, cx1, double(width_)})));
+    b.y1 = static_cast<int>(std::ceil(std::min({y1, cy1, double(y0_ + rows_)})));
+    return b;
+  }
+
+  // Paints the current path (fill, or stroke under the current matrix) with per-pixel colours
+  // from `make`, which fills a box. `local` maps stroke extents (user space) to the frame.
+  template <class Make>
+  void paint_path(bool stroke, const Affine& local, Make&& make) {
+    double x0, y0, x1, y1;
+    PixelBox box;
+    if (stroke) {
+      cairo_stroke_extents(cr_, &x0, &y0, &x1, &y1);
+      Bounds b = rect_bounds(Rect{x0, y0, x1, y1}, local);
+      box = box_of(b.x0, b.y0, b.x1, b.y1);
+    } else {
+      cairo_fill_extents(cr_, &x0, &y0, &x1, &y1);
+      box = box_of(x0, y0, x1, y1);
+    }
+    if (box.empty()) {
+      cairo_new_path(cr_);
+      return;
+    }
+    scratch_.resize(static_cast<size_t>(box.width()) * box.height());
+    if (!make(box, scratch_.data())) {
+      cairo_new_path(cr_);
+      return;
+    }
+    cairo_surface_t* src = cairo_image_surface_create_for_data(
+        reinterpret_cast<unsigned char*>(scratch_.data()), CAIRO_FORMAT_ARGB32, box.width(), box.height(),
+        box.width() * 4);
+    cairo_surface_mark_dirty(src);
+    cairo_matrix_t saved;
+    cairo_get_matrix(cr_, &saved);
+    base_matrix();
+    cairo_set_source_surface(cr_, src, box.x0, box.y0);
+    cairo_set_matrix(cr_, &saved);
+    if (stroke)
+      cairo_stroke(cr_);
+    else
+      cairo_fill(cr_);
+    // Drop the pattern's hold on the scratch pixels before they are reused.
+    cairo_set_source_rgba(cr_, 0, 0, 0, 0);
+    cairo_surface_destroy(src);
+  }
+
+  // Solid colours reach Cairo as exact premultiplied bytes: 16-bit channels whose top byte is
+  // the 8-bit value.
+  bool set_solid(const Color& c, float alpha_scale) {
+    Rgba8 s = straight8(c, alpha_scale);
+    if (s.a == 0) return false;
+    uint32_t p = premul_pixel(s);
+    double a = s.a / 255.0;
+    auto ch = [&](int shift) { return std::min(1.0, ((p >> shift) & 0xff) / 255.0 / a); };
+    cairo_set_source_rgba(cr_, ch(16), ch(8), ch(0), a);
+    return true;
+  }
+
+  // Fills or strokes the current path with a brush. `to_brush` maps frame space to brush space.
+  void paint_brush(const Brush& brush, float alpha_scale, bool stroke, const Affine& local, const Affine& to_brush) {
+    if (const auto* c = std::get_if<Color>(&brush)) {
+      if (!set_solid(*c, alpha_scale)) {
+        cairo_new_path(cr_);
+        return;
+      }
+      if (stroke)
+        cairo_stroke(cr_);
+      else
+        cairo_fill(cr_);
+      return;
+    }
+    paint_path(stroke, local, [&](const PixelBox& box, uint32_t* out) {
+      return sample_gradient(brush, to_brush, alpha_scale, box, out);
+    });
+  }
+
+  void apply_stroke_style(const StrokeStyle& s) {
+    cairo_set_line_width(cr_, s.width);
+    cairo_set_line_join(cr_, join_of(s.join));
+    cairo_set_miter_limit(cr_, s.miter_limit);
+    // Cairo has one cap for both ends; the start cap stands for both.
+    cairo_set_line_cap(cr_, cap_of(s.start_cap));
+    cairo_set_dash(cr_, s.dashes.empty() ? nullptr : s.dashes.data(), static_cast<int>(s.dashes.size()),
+                   s.dash_offset);
+  }
+  void clear_dash() { cairo_set_dash(cr_, nullptr, 0, 0); }
+
+  static Affine brush_to_frame(const Affine& t, const std::optional<Affine>& bt) { return bt ? t * *bt : t; }
+
+  void draw(const FillCmd& c, const Prep&) {
+    base_matrix();
+    cairo_new_path(cr_);
+    cairo_set_fill_rule(cr_, c.rule == FillRule::EvenOdd ? CAIRO_FILL_RULE_EVEN_ODD : CAIRO_FILL_RULE_WINDING);
+    add_path(to_path(c.shape), c.transform);
+    paint_brush(c.brush, 1.0f, false, Affine{}, brush_to_frame(c.transform, c.brush_transform).inverse());
+  }
+
+  void draw(const StrokeCmd& c, const Prep&) {
+    cairo_new_path(cr_);
+    set_matrix(c.transform);  // the pen follows the transform
+    add_path(to_path(c.shape), Affine{});
+    apply_stroke_style(c.style);
+    paint_brush(c.brush, 1.0f, true, c.transform, brush_to_frame(c.transform, c.brush_transform).inverse());
+    clear_dash();
+    base_matrix();
+  }
+
+  void push_layer(const PushLayerCmd& c) {
+    cairo_save(cr_);
+    base_matrix();
+    cairo_new_path(cr_);
+    cairo_set_fill_rule(cr_, CAIRO_FILL_RULE_WINDING);
+    add_path(to_path(c.clip), c.transform);
+    cairo_clip(cr_);
+    cairo_push_group(cr_);
+    layers_.push_back({c.blend, std::fmin(std::fmax(c.alpha, 0.0f), 1.0f)});
+  }
+
+  void pop_layer() {
+    if (layers_.empty()) return;
+    Layer l = layers_.back();
+    layers_.pop_back();
+    cairo_pop_group_to_source(cr_);
+    cairo_set_operator(cr_, layer_operator(l.blend));
+    cairo_paint_with_alpha(cr_, l.alpha);
+    cairo_restore(cr_);
+  }
+
+  void draw(const ImageCmd& c, const Prep& p) {
+    base_matrix();
+    cairo_new_path(cr_);
+    cairo_set_fill_rule(cr_, CAIRO_FILL_RULE_WINDING);
+    add_path(to_path(Rect{0, 0, double(c.image.width), double(c.image.height)}), c.transform);
+    Affine inv = c.transform.inverse();
+    paint_path(false, Affine{}, [&](const PixelBox& box, uint32_t* out) {
+      sample_image(p.image->data(), c.image.width, c.image.height, inv, c.image.alpha, box, out);
+      return true;
+    });
+  }
+
+  void draw(const GlyphsCmd& c, const Prep&) {
+    const double s = c.font_size / c.font->units_per_em();
+    const Affine em = Affine::scale(s, -s);
+    const Affine g = c.glyph_transform.value_or(Affine{});
+    const auto* stroke = std::get_if<StrokeStyle>(&c.style);
+    const Affine to_brush = c.transform.inverse();
+    for (const Glyph& glyph : c.glyphs) {
+      auto outline = c.font->glyph_outline(glyph.id);
+      if (!outline || outline->empty() || !path_well_formed(*outline)) continue;
+      // Outline (font units, y up) -> em-scaled -> glyph transform -> glyph origin, in run space.
+      Affine run = Affine::translate(glyph.x, glyph.y) * g * em;
+      if (!affine_is_invertible(run)) continue;  // a glyph squeezed to nothing shows nothing
+      Affine dev = c.transform * run;
+      Bounds b = path_bounds(*outline, dev);
+      if (stroke) b.grow(stroke_reach(*stroke, c.transform));
+      if (!b.within_limit() || !visible(b)) continue;
+      cairo_new_path(cr_);
+      if (stroke) {
+        set_matrix(c.transform);
+        add_path(*outline, run);
+        apply_stroke_style(*stroke);
+        paint_brush(c.brush, c.brush_alpha, true, c.transform, to_brush);
+        clear_dash();
+      } else {
+        base_matrix();
+        cairo_set_fill_rule(cr_, std::get<FillRule>(c.style) == FillRule::EvenOdd ? CAIRO_FILL_RULE_EVEN_ODD
+                                                                                 : CAIRO_FILL_RULE_WINDING);
+        add_path(*outline, dev);
+        paint_brush(c.brush, c.brush_alpha, false, Affine{}, to_brush);
+      }
+    }
+    base_matrix();
+  }
+
+  void draw(const BlurredRectCmd& c, const Prep&) {
+    base_matrix();
+    cairo_new_path(cr_);
+    cairo_set_fill_rule(cr_, CAIRO_FILL_RULE_WINDING);
+    const double sd = std::fabs(c.std_dev);
+    // A blur far below a pixel is a sharp rounded rectangle (Cairo antialiases its edge).
+    if (sd * stretch(c.transform) < 0.25) {
+      add_path(to_path(RoundedRect(c.rect, c.radius)), c.transform);
+      paint_brush(c.color, 1.0f, false, Affine{}, Affine{});
+      return;
+    }
+    BlurredRect blur(c.rect, c.radius, sd);
+    double g = 2.5 * sd;
+    Rect grown{blur.center.x - blur.width / 2 - g, blur.center.y - blur.height / 2 - g,
+               blur.center.x + blur.width / 2 + g, blur.center.y + blur.height / 2 + g};
+    add_path(to_path(grown), c.transform);
+    Rgba8 color = straight8(c.color);
+    if (color.a == 0) {
+      cairo_new_path(cr_);
+      return;
+    }
+    Affine inv = c.transform.inverse();
+    paint_path(false, Affine{}, [&](const PixelBox& box, uint32_t* out) {
+      sample_blurred_rect(blur, color, inv, box, out);
+      return true;
+    });
+  }
+
+  void draw(const PushLayerCmd&, const Prep&) {}
+  void draw(const PopLayerCmd&, const Prep&) {}
+
+  // Last line of defence: a context in its error state draws nothing more, so start a fresh
+  // one. Open layers are lost with it.
+  void recover() {
+    cairo_destroy(cr_);
+    cr_ = cairo_create(surface_);
+    layers_.clear();
+  }
+
+  const Scene& scene_;
+  const std::vector<Prep>& prep_;
+  int width_, y0_, rows_;
+  std::vector<uint32_t> pixels_;
+  std::vector<uint32_t> scratch_;
+  cairo_surface_t* surface_ = nullptr;
+  cairo_t* cr_ = nullptr;
+  std::vector<Layer> layers_;
+};
+
+}  // namespace
+
+void rasterise(const Scene& scene, uint32_t width, uint32_t height, uint8_t* out, const RasterOptions& options) {
+  if (width == 0 || height == 0) return;
+  const std::vector<Prep> prep = prepare(scene);
+  size_t bands = options.bands ? options.bands : worker_count();
+  // Cairo surfaces are at most 32767 pixels a side.
+  bands = std::max<size_t>(bands, (height + 32766) / 32767);
+  bands = std::clamp<size_t>(bands, 1, height);
+  const uint32_t rows = static_cast<uint32_t>((height + bands - 1) / bands);
+  bands = (height + rows - 1) / rows;
+  parallel_for(bands, [&](size_t i) {
+    int y0 = static_cast<int>(i * rows);
+    int n = static_cast<int>(std::min<uint32_t>(rows, height - y0));
+    Band band(scene, prep, width, y0, n, options.base);
+    band.run();
+    band.write_rgba(out);
+  });
+}
+
+}  // namespace melvox::render
