@@ -186,10 +186,12 @@ Result<Store> Store::open(const fs::path& dir) {
     if (ec) return fail(os_text(ec));
   }
 
-  std::string db_path = (dir / "projects.db").native();
+  // An absolute name never reads as a URI, even where SQLite is built to accept URIs
+  // without SQLITE_OPEN_URI (Debian's is): a store path beginning with "file:" is just a path.
+  std::string db_path = fs::absolute(dir / "projects.db", ec).native();
+  if (ec) return fail(os_text(ec));
   if (db_path.find('\0') != std::string::npos) return fail("database path contains a NUL character");
   if (!is_valid_utf8(db_path)) return fail("database path is not valid UTF-8");
-  // No SQLITE_OPEN_URI: a store path that begins with "file:" is just a path.
   sqlite3* db = nullptr;
   int rc = sqlite3_open_v2(db_path.c_str(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX,
                            nullptr);

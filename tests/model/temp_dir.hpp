@@ -27,3 +27,15 @@ class TempDir {
 };
 
 }  // namespace melvox::testing_support
+
+namespace melvox::testing_support {
+
+inline bool have_ffmpeg() { return std::system("ffmpeg -version >/dev/null 2>&1") == 0; }
+
+// Runs the ffmpeg tool quietly with `args`, writing `out`; true when the file was made.
+inline bool ffmpeg_make(const std::string& args, const std::filesystem::path& out) {
+  std::string cmd = "ffmpeg -nostdin -hide_banner -loglevel error -y " + args + " '" + out.string() + "' >/dev/null 2>&1";
+  return std::system(cmd.c_str()) == 0 && std::filesystem::exists(out);
+}
+
+}  // namespace melvox::testing_support
