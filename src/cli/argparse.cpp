@@ -8,9 +8,9 @@
 
 namespace melvox::cli::args {
 
-ArgSpec option(std::string id, std::string value_name, ValueType type, bool required, std::string help,
+ArgDef option(std::string id, std::string value_name, ValueType type, bool required, std::string help,
                std::optional<std::string> default_value) {
-  ArgSpec a;
+  ArgDef a;
   a.name = id;
   std::replace(a.name.begin(), a.name.end(), '_', '-');
   a.id = std::move(id);
@@ -23,8 +23,8 @@ ArgSpec option(std::string id, std::string value_name, ValueType type, bool requ
   return a;
 }
 
-ArgSpec flag(std::string id, std::string help) {
-  ArgSpec a;
+ArgDef flag(std::string id, std::string help) {
+  ArgDef a;
   a.name = id;
   a.id = std::move(id);
   a.form = ArgForm::Flag;
@@ -33,8 +33,8 @@ ArgSpec flag(std::string id, std::string help) {
   return a;
 }
 
-ArgSpec positional(std::string id, std::string value_name, ValueType type, bool required, std::string help) {
-  ArgSpec a;
+ArgDef positional(std::string id, std::string value_name, ValueType type, bool required, std::string help) {
+  ArgDef a;
   a.id = std::move(id);
   a.form = ArgForm::Positional;
   a.value_name = std::move(value_name);
@@ -157,7 +157,7 @@ namespace {
 
 constexpr const char* kHelpSubAbout = "Print this message or the help of the given subcommand(s)";
 
-std::string arg_display(const ArgSpec& a) {
+std::string arg_display(const ArgDef& a) {
   switch (a.form) {
     case ArgForm::Option: return "--" + a.name + " <" + a.value_name + ">";
     case ArgForm::Flag: return "--" + a.name;
@@ -180,9 +180,9 @@ std::string rtrim(std::string s) {
 }
 
 struct Ctx {
-  const CommandSpec& root;
+  const CommandDef& root;
   std::string program;
-  std::vector<const CommandSpec*> chain;  // root first
+  std::vector<const CommandDef*> chain;  // root first
   std::vector<std::string> names;         // names below the root
   bool help_cmd = false;                  // the chain ends in a `help` sub-command
 };
@@ -191,9 +191,9 @@ std::string usage_of(const Ctx& c) {
   std::string u = c.program;
   for (const auto& n : c.names) u += " " + n;
   if (c.help_cmd) return u + " [COMMAND]...";
-  const CommandSpec& cmd = *c.chain.back();
+  const CommandDef& cmd = *c.chain.back();
   if (!cmd.subcommands.empty()) return u + " <COMMAND>";
-  bool optional_options = std::any_of(cmd.args.begin(), cmd.args.end(), [](const ArgSpec& a) {
+  bool optional_options = std::any_of(cmd.args.begin(), cmd.args.end(), [](const ArgDef& a) {
     return a.form != ArgForm::Positional && !a.required;
   });
   if (optional_options) u += " [OPTIONS]";
@@ -216,7 +216,7 @@ void write_table(std::string& out, const std::vector<std::pair<std::string, std:
 }
 
 std::string help_of(const Ctx& c) {
-  const CommandSpec& cmd = *c.chain.back();
+  const CommandDef& cmd = *c.chain.back();
   std::string out;
   if (c.help_cmd) {
     out += std::string(kHelpSubAbout) + "\n\nUsage: " + usage_of(c) + "\n\nArguments:\n";
@@ -284,7 +284,7 @@ std::optional<std::string> similar(std::string_view bad, const std::vector<std::
 const std::vector<std::string> kPossibleBool = {"true", "false"};
 
 // Checks and converts one value; a failure is the finished usage error.
-std::variant<Value, Response> convert(const Ctx& c, const ArgSpec& a, const std::string& raw) {
+std::variant<Value, Response> convert(const Ctx& c, const ArgDef& a, const std::string& raw) {
   const std::string disp = arg_display(a);
   switch (a.type) {
     case ValueType::Text: return Value(raw);
@@ -334,17 +334,17 @@ std::variant<Value, Response> convert(const Ctx& c, const ArgSpec& a, const std:
   return Value(raw);
 }
 
-Response value_required(const Ctx& c, const ArgSpec& a) {
+Response value_required(const Ctx& c, const ArgDef& a) {
   std::vector<std::string> extra;
   if (a.type == ValueType::Bool) extra.push_back("  [possible values: true, false]");
   return error_response(c, "a value is required for '" + arg_display(a) + "' but none was supplied", extra);
 }
 
-bool has_positionals(const CommandSpec& cmd) {
-  return std::any_of(cmd.args.begin(), cmd.args.end(), [](const ArgSpec& a) { return a.form == ArgForm::Positional; });
+bool has_positionals(const CommandDef& cmd) {
+  return std::any_of(cmd.args.begin(), cmd.args.end(), [](const ArgDef& a) { return a.form == ArgForm::Positional; });
 }
 
-std::vector<std::string> long_names(const CommandSpec& cmd, bool root) {
+std::vector<std::string> long_names(const CommandDef& cmd, bool root) {
   std::vector<std::string> names;
   for (const auto& a : cmd.args)
     if (a.form != ArgForm::Positional) names.push_back(a.name);
@@ -354,7 +354,7 @@ std::vector<std::string> long_names(const CommandSpec& cmd, bool root) {
 }
 
 Response unknown_long(const Ctx& c, const std::string& name) {
-  const CommandSpec& cmd = *c.chain.back();
+  const CommandDef& cmd = *c.chain.back();
   std::vector<std::string> tips;
   if (auto s = similar(name, long_names(cmd, c.chain.size() == 1)))
     tips.push_back("a similar argument exists: '--" + *s + "'");
@@ -379,7 +379,7 @@ Response unrecognized_subcommand(const Ctx& c, const std::string& word) {
   return error_response(c, "unrecognized subcommand '" + word + "'", {}, tips);
 }
 
-const CommandSpec* find_sub(const CommandSpec& cmd, const std::string& name) {
+const CommandDef* find_sub(const CommandDef& cmd, const std::string& name) {
   for (const auto& s : cmd.subcommands)
     if (s.name == name) return &s;
   return nullptr;
@@ -396,13 +396,13 @@ Outcome run_help_subcommand(Ctx c, const std::vector<std::string>& argv, size_t 
     const std::string& word = argv[i];
     if (!valid_utf8(word)) return invalid_utf8(self);
     if (target.help_cmd) return unrecognized_subcommand(self, word);
-    const CommandSpec& cur = *target.chain.back();
+    const CommandDef& cur = *target.chain.back();
     if (word == "help" && !cur.subcommands.empty()) {
       target.names.push_back("help");
       target.help_cmd = true;
       continue;
     }
-    const CommandSpec* sub = find_sub(cur, word);
+    const CommandDef* sub = find_sub(cur, word);
     if (!sub) {
       if (cur.subcommands.empty()) return error_response(target, "unrecognized subcommand '" + word + "'");
       return unrecognized_subcommand(target, word);
@@ -415,23 +415,23 @@ Outcome run_help_subcommand(Ctx c, const std::vector<std::string>& argv, size_t 
 }
 
 Outcome parse_leaf(Ctx& c, const std::vector<std::string>& argv, size_t i) {
-  const CommandSpec& cmd = *c.chain.back();
-  std::vector<const ArgSpec*> positionals;
+  const CommandDef& cmd = *c.chain.back();
+  std::vector<const ArgDef*> positionals;
   for (const auto& a : cmd.args)
     if (a.form == ArgForm::Positional) positionals.push_back(&a);
   size_t next_pos = 0;
   Matches m;
   m.path = c.names;
   std::set<std::string> seen;
-  const ArgSpec* pending = nullptr;
+  const ArgDef* pending = nullptr;
   bool trailing = false;
 
-  auto find_long = [&](const std::string& name) -> const ArgSpec* {
+  auto find_long = [&](const std::string& name) -> const ArgDef* {
     for (const auto& a : cmd.args)
       if (a.form != ArgForm::Positional && a.name == name) return &a;
     return nullptr;
   };
-  auto store = [&](const ArgSpec& a, const std::string& raw) -> std::optional<Response> {
+  auto store = [&](const ArgDef& a, const std::string& raw) -> std::optional<Response> {
     auto v = convert(c, a, raw);
     if (auto* r = std::get_if<Response>(&v)) return *r;
     m.values[a.id] = std::get<Value>(v);
@@ -484,7 +484,7 @@ Outcome parse_leaf(Ctx& c, const std::vector<std::string>& argv, size_t i) {
           return error_response(c, "unexpected value '" + *attached + "' for '--help' found; no more were expected");
         return help_response(c, true);
       }
-      const ArgSpec* a = find_long(name);
+      const ArgDef* a = find_long(name);
       if (!a) return unknown_long(c, name);
       if (seen.count(a->id))
         return error_response(c, "the argument '" + arg_display(*a) + "' cannot be used multiple times");
@@ -529,7 +529,7 @@ Outcome parse_leaf(Ctx& c, const std::vector<std::string>& argv, size_t i) {
 
 }  // namespace
 
-std::string program_name(const CommandSpec& root, const std::vector<std::string>& argv) {
+std::string program_name(const CommandDef& root, const std::vector<std::string>& argv) {
   if (argv.empty() || !valid_utf8(argv[0])) return root.name;
   std::string p = argv[0];
   while (p.size() > 1 && p.back() == '/') p.pop_back();
@@ -539,11 +539,11 @@ std::string program_name(const CommandSpec& root, const std::vector<std::string>
   return last;
 }
 
-Response usage_error(const CommandSpec& root, const std::vector<std::string>& path, const std::string& program,
+Response usage_error(const CommandDef& root, const std::vector<std::string>& path, const std::string& program,
                      const std::string& message) {
   Ctx c{root, program, {&root}, {}, false};
   for (const auto& n : path) {
-    const CommandSpec* sub = find_sub(*c.chain.back(), n);
+    const CommandDef* sub = find_sub(*c.chain.back(), n);
     if (!sub) break;
     c.chain.push_back(sub);
     c.names.push_back(n);
@@ -551,11 +551,11 @@ Response usage_error(const CommandSpec& root, const std::vector<std::string>& pa
   return error_response(c, message);
 }
 
-Outcome parse(const CommandSpec& root, const std::vector<std::string>& argv) {
+Outcome parse(const CommandDef& root, const std::vector<std::string>& argv) {
   Ctx c{root, program_name(root, argv), {&root}, {}, false};
   size_t i = 1;
   while (!c.chain.back()->subcommands.empty()) {
-    const CommandSpec& cmd = *c.chain.back();
+    const CommandDef& cmd = *c.chain.back();
     const bool is_root = c.chain.size() == 1;
     if (i >= argv.size()) return help_response(c, false);
     bool trailing = false;
@@ -585,7 +585,7 @@ Outcome parse(const CommandSpec& root, const std::vector<std::string>& argv) {
         return unknown_short(c, arg);
       }
       if (arg == "help") return run_help_subcommand(c, argv, i + 1);
-      const CommandSpec* sub = find_sub(cmd, arg);
+      const CommandDef* sub = find_sub(cmd, arg);
       if (!sub) return unrecognized_subcommand(c, arg);
       c.chain.push_back(sub);
       c.names.push_back(arg);

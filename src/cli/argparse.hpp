@@ -14,7 +14,7 @@ namespace melvox::cli::args {
 enum class ValueType { Text, Path, F64, F32, Bool, U64 };
 enum class ArgForm { Option, Flag, Positional };
 
-struct ArgSpec {
+struct ArgDef {
   std::string id;
   ArgForm form = ArgForm::Option;
   std::string name;        // long name without the two hyphens (options and flags)
@@ -25,19 +25,19 @@ struct ArgSpec {
   std::string help;
 };
 
-struct CommandSpec {
+struct CommandDef {
   std::string name;
   std::string about;
   std::optional<std::string> version;  // the root only
-  std::vector<ArgSpec> args;
-  std::vector<CommandSpec> subcommands;  // non-empty: a group that requires one of them
+  std::vector<ArgDef> args;
+  std::vector<CommandDef> subcommands;  // non-empty: a group that requires one of them
 };
 
 // Builders for the tree declarations.
-ArgSpec option(std::string id, std::string value_name, ValueType type, bool required, std::string help = {},
+ArgDef option(std::string id, std::string value_name, ValueType type, bool required, std::string help = {},
                std::optional<std::string> default_value = std::nullopt);
-ArgSpec flag(std::string id, std::string help = {});
-ArgSpec positional(std::string id, std::string value_name, ValueType type, bool required, std::string help = {});
+ArgDef flag(std::string id, std::string help = {});
+ArgDef positional(std::string id, std::string value_name, ValueType type, bool required, std::string help = {});
 
 using Value = std::variant<std::string, double, float, bool, uint64_t>;
 
@@ -56,14 +56,14 @@ struct Response {
 using Outcome = std::variant<Matches, Response>;
 
 // argv: the program path first, then the arguments, as raw bytes.
-Outcome parse(const CommandSpec& root, const std::vector<std::string>& argv);
+Outcome parse(const CommandDef& root, const std::vector<std::string>& argv);
 
 // The program name shown in usage lines: the last component of argv[0], or the root's name.
-std::string program_name(const CommandSpec& root, const std::vector<std::string>& argv);
+std::string program_name(const CommandDef& root, const std::vector<std::string>& argv);
 
 // A usage error for the command reached by `path` (names below the root), as the parser writes
 // one; used when a complete parse cannot be converted after all.
-Response usage_error(const CommandSpec& root, const std::vector<std::string>& path, const std::string& program,
+Response usage_error(const CommandDef& root, const std::vector<std::string>& path, const std::string& program,
                      const std::string& message);
 
 bool valid_utf8(std::string_view s);

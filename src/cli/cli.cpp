@@ -41,13 +41,13 @@ CmdResult dispatch(const Cli& command) {
 }
 
 int run(const std::vector<std::string>& args) {
-  const args::CommandSpec root = build_root_command();
+  const args::CommandDef root = build_root_command();
   args::Outcome outcome = args::parse(root, args);
   if (auto* r = std::get_if<args::Response>(&outcome)) return answer(*r);
   const auto& matches = std::get<args::Matches>(outcome);
   auto cli = to_cli(matches);
   if (!cli) {
-    const args::CommandSpec fresh = build_root_command();
+    const args::CommandDef fresh = build_root_command();
     return answer(args::usage_error(fresh, matches.path, args::program_name(fresh, args), cli.error().message()));
   }
   CmdResult result;

@@ -2,39 +2,39 @@
 
 namespace melvox::cli {
 
-using args::ArgSpec;
-using args::CommandSpec;
+using args::ArgDef;
+using args::CommandDef;
 using args::ValueType;
 
 namespace {
 
-CommandSpec leaf(std::string name, std::string about, std::vector<ArgSpec> arguments) {
-  CommandSpec c;
+CommandDef leaf(std::string name, std::string about, std::vector<ArgDef> arguments) {
+  CommandDef c;
   c.name = std::move(name);
   c.about = std::move(about);
   c.args = std::move(arguments);
   return c;
 }
 
-CommandSpec group(std::string name, std::string about, std::vector<CommandSpec> subs) {
-  CommandSpec c;
+CommandDef group(std::string name, std::string about, std::vector<CommandDef> subs) {
+  CommandDef c;
   c.name = std::move(name);
   c.about = std::move(about);
   c.subcommands = std::move(subs);
   return c;
 }
 
-ArgSpec project_opt() { return args::option("project", "PROJECT", ValueType::Text, true); }
+ArgDef project_opt() { return args::option("project", "PROJECT", ValueType::Text, true); }
 
 const char* kResolutionHelp = "Canvas preset: landscape (1920×1080), vertical (1080×1920), square (1080×1080)";
 
 }  // namespace
 
-CommandSpec build_root_command() {
+CommandDef build_root_command() {
   using args::flag;
   using args::option;
   using args::positional;
-  CommandSpec root;
+  CommandDef root;
   root.name = kRootName;
   root.version = kVersion;
   root.about = "Melvox — turn audio + lyrics into animated lyric videos, rendered on the GPU";

@@ -138,7 +138,7 @@ inline constexpr const char* kRootName = "melvox cli";
 inline constexpr const char* kVersion = "0.1.0";
 
 // The whole tree in declaration order.
-args::CommandSpec build_root_command();
+args::CommandDef build_root_command();
 
 // Moves a complete parse into the records. Fails only on a parse the tree cannot have produced;
 // the message is then reported like a usage error.
