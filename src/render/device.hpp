@@ -103,9 +103,11 @@ class TextureView {
 
   // What a shader's textureLoad returns for an 8-bit unorm texel: each channel / 255.
   std::array<float, 4> load(uint32_t x, uint32_t y) const {
-    const uint8_t* p = texels_ + (static_cast<size_t>(y) * width_ + x) * 4;
+    const uint8_t* p = texel(x, y);
     return {p[0] / 255.0f, p[1] / 255.0f, p[2] / 255.0f, p[3] / 255.0f};
   }
+  // The four bytes of a texel; consecutive texels of a row follow it.
+  const uint8_t* texel(uint32_t x, uint32_t y) const { return texels_ + (static_cast<size_t>(y) * width_ + x) * 4; }
 
  private:
   friend class Texture;

@@ -27,13 +27,24 @@ struct Rgb {
   float r, g, b;
 };
 
-// Texel channels scaled to 0..255; alpha is ignored.
-inline Rgb load_rgb(const gpu::TextureView& tex, int32_t x, int32_t y) {
-  const auto t = tex.load(static_cast<uint32_t>(x), static_cast<uint32_t>(y));
-  return {t[0] * 255.0f, t[1] * 255.0f, t[2] * 255.0f};
-}
+// textureLoad of an 8-bit unorm channel (byte / 255) times 255.0, tabulated per byte value.
+struct ScaledTexel {
+  float v[256];
+  ScaledTexel() {
+    for (int b = 0; b < 256; ++b) v[b] = (static_cast<float>(b) / 255.0f) * 255.0f;
+  }
+};
+const ScaledTexel kScaled;
 
-inline float clamp255(float v) { return std::fmin(std::fmax(v, 0.0f), 255.0f); }
+// Texel channels scaled to 0..255; alpha is ignored.
+inline Rgb load_rgb(const uint8_t* texel) { return {kScaled.v[texel[0]], kScaled.v[texel[1]], kScaled.v[texel[2]]}; }
+
+// min(max(v, 0), 255) as the shader's clamp; NaN gives 0 like max(NaN, 0). Written out so the
+// compiler need not call into libm for every sample.
+inline float clamp255(float v) {
+  if (!(v > 0.0f)) return 0.0f;
+  return v > 255.0f ? 255.0f : v;
+}
 
 inline float y_of(Rgb c) {
   float s = 0.257f * c.r;
@@ -89,8 +100,10 @@ void yuv_main(const gpu::Bindings& b, gpu::Dim3 gid) {
 
   // The block's 8 x 2 colours, loaded once; the luma and chroma steps read the same values.
   Rgb px[2][8];
-  for (int32_t r = 0; r < 2; ++r)
-    for (int32_t i = 0; i < 8; ++i) px[r][i] = load_rgb(tex, x0 + i, y0 + r);
+  for (int32_t r = 0; r < 2; ++r) {
+    const uint8_t* row = tex.texel(static_cast<uint32_t>(x0), static_cast<uint32_t>(y0 + r));
+    for (int32_t i = 0; i < 8; ++i) px[r][i] = load_rgb(row + 4 * i);
+  }
 
   uint32_t* y_plane = b.words(2);
   for (int32_t r = 0; r < 2; ++r) {
