@@ -3,7 +3,10 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <array>
+#include <cmath>
+#include <cstring>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -14,9 +17,16 @@
 
 #include <nlohmann/json.hpp>
 
+extern "C" {
+#include <libavutil/log.h>
+}
+
 namespace melvox::testing {
 
 namespace fs = std::filesystem;
+
+// Keep the libraries' own chatter out of test logs.
+inline const int kQuietFFmpeg = (av_log_set_level(AV_LOG_ERROR), 0);
 
 inline std::string shell_quote(const std::string& s) {
   std::string out = "'";
@@ -78,6 +88,22 @@ inline double as_double(const nlohmann::json& v) {
   return -1;
 }
 
+// Streams, format and packet counts in one run of ffprobe (each run costs most of a second).
+inline nlohmann::json probe_counted(const fs::path& path) { return ffprobe(path, "-count_packets"); }
+
+inline long packets_of(const nlohmann::json& probe, const std::string& type) {
+  auto s = stream_of(probe, type);
+  if (!s || !s->contains("nb_read_packets")) return -1;
+  return static_cast<long>(as_double((*s)["nb_read_packets"]));
+}
+
+// Length of a stream in its own time base units (samples for an audio stream at its rate).
+inline long long duration_ts_of(const nlohmann::json& probe, const std::string& type) {
+  auto s = stream_of(probe, type);
+  if (!s || !s->contains("duration_ts")) return -1;
+  return (*s)["duration_ts"].get<long long>();
+}
+
 // Number of packets of the first stream of a type, counted by ffprobe.
 inline long packet_count(const fs::path& path, const std::string& selector = "v:0") {
   auto [rc, out] = run_capture("ffprobe -v error -select_streams " + selector +
@@ -102,6 +128,21 @@ inline long decoded_audio_samples(const fs::path& path) {
     pos = end + 1;
   }
   return total;
+}
+
+// The first audio stream decoded to 32-bit float, interleaved as it comes.
+inline std::vector<float> decoded_audio(const fs::path& path) {
+  auto [rc, out] = run_capture("ffmpeg -hide_banner -loglevel error -nostdin -i " + shell_quote(path.string()) +
+                               " -map 0:a:0 -f f32le -");
+  std::vector<float> samples(out.size() / sizeof(float));
+  std::memcpy(samples.data(), out.data(), samples.size() * sizeof(float));
+  return samples;
+}
+
+inline float peak(const std::vector<float>& s, size_t from, size_t to) {
+  float p = 0;
+  for (size_t i = from; i < to && i < s.size(); ++i) p = std::max(p, std::abs(s[i]));
+  return p;
 }
 
 // Per-frame checksums of the decoded video, in order.

@@ -136,6 +136,7 @@ TEST(EncodeVideo, EachCodecWritesAllFrames) {
     EXPECT_EQ((*v)["pix_fmt"], "yuv420p");
     EXPECT_EQ(packet_count(path), 6);
     EXPECT_EQ(frame_md5s(path).size(), 6u);
+    EXPECT_FALSE(moov_before_mdat(path));  // the video-only file keeps its index at the end
   }
 }
 
