@@ -20,6 +20,9 @@ inline uint8_t q8(float c) {
   return static_cast<uint8_t>(v);
 }
 
+// Clamp that sends NaN to the lower bound and compiles to plain comparisons.
+inline double clamp_nan(double v, double lo, double hi) { return v >= lo ? (v <= hi ? v : hi) : lo; }
+
 struct Rgba8 {
   uint8_t r = 0, g = 0, b = 0, a = 0;
 };
@@ -38,9 +41,35 @@ class Ramp {
   Ramp(const std::vector<ColorStop>& stops, Extend extend, float alpha_scale);
   bool empty() const { return offsets_.empty(); }
   // Colour at gradient parameter t (extend mode applied); NaN gives transparent.
-  uint32_t at(double t) const;
+  uint32_t at(double t) const {
+    if (offsets_.empty()) return 0;
+    switch (extend_) {
+      case Extend::Pad:
+        if (std::isnan(t)) return 0;
+        t = clamp_nan(t, 0.0, 1.0);
+        break;
+      case Extend::Repeat:
+        t = t - std::floor(t);
+        break;
+      case Extend::Reflect: {
+        double m = t - 2.0 * std::floor(t * 0.5);
+        t = m > 1.0 ? 2.0 - m : m;
+        break;
+      }
+    }
+    if (!std::isfinite(t)) return 0;
+    if (!table_.empty()) return table_[static_cast<size_t>(clamp_nan(t, 0.0, 1.0) * (kTableSize - 1) + 0.5)];
+    return evaluate(static_cast<float>(t));
+  }
+  // Precomputes the ramp at kTableSize evenly spaced points, which `at` then looks up: the
+  // choice must not depend on the band, so callers make it per command.
+  void build_table();
+  static constexpr int kTableSize = 1024;
 
  private:
+  uint32_t evaluate(float t) const;
+
+  std::vector<uint32_t> table_;
   std::vector<float> offsets_;
   std::vector<std::array<float, 4>> colors_;  // straight r, g, b, a in 0..1 (8-bit steps)
   Extend extend_;
@@ -59,8 +88,11 @@ struct PixelBox {
 
 // Fills `out` (box.width() * box.height() pixels, rows top to bottom) with the brush sampled
 // at pixel centres. Returns false when the brush draws nothing anywhere (degenerate geometry).
+// `ramp`, when given, is the brush's prebuilt ramp (with `alpha_scale` already applied).
 bool sample_gradient(const Brush& brush, const Affine& device_to_brush, float alpha_scale, const PixelBox& box,
-                     uint32_t* out);
+                     uint32_t* out, const Ramp* ramp = nullptr);
+// The stops and extend mode of a gradient brush, or null for a solid colour.
+const std::vector<ColorStop>* gradient_stops(const Brush& brush, Extend* extend);
 
 // Premultiplied copy of a straight-alpha RGBA8 image, in Cairo's ARGB32 layout.
 std::vector<uint32_t> premultiply_image(const Image& image);
@@ -71,7 +103,15 @@ void sample_image(const uint32_t* pixels, uint32_t width, uint32_t height, const
 // Coverage in [0, 1] of a rounded rectangle blurred by a Gaussian at point p (rectangle space).
 struct BlurredRect {
   BlurredRect(const Rect& rect, double radius, double std_dev);
-  double coverage(Point p) const;
+  double coverage(Point p) const { return combine(p, profile_x(p.x), profile_y(p.y), corner_x(p.x), corner_y(p.y)); }
+
+  // The separable parts, each a function of one coordinate only (so they can be tabulated per
+  // row and column), and the rest of the evaluation given them.
+  double profile_x(double x) const;
+  double profile_y(double y) const;
+  double corner_x(double x) const;
+  double corner_y(double y) const;
+  double combine(Point p, double px, double py, double gx, double gy) const;
 
   Point center;
   double width = 0, height = 0;

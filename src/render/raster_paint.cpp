@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cmath>
 #include <numbers>
+#include <optional>
 
 #include "render/raster_internal.hpp"
 
@@ -68,23 +69,13 @@ Ramp::Ramp(const std::vector<ColorStop>& stops, Extend extend, float alpha_scale
   }
 }
 
-uint32_t Ramp::at(double t) const {
-  if (offsets_.empty() || std::isnan(t)) return 0;
-  switch (extend_) {
-    case Extend::Pad:
-      t = std::fmin(std::fmax(t, 0.0), 1.0);
-      break;
-    case Extend::Repeat:
-      t = t - std::floor(t);
-      break;
-    case Extend::Reflect: {
-      double m = t - 2.0 * std::floor(t * 0.5);
-      t = m > 1.0 ? 2.0 - m : m;
-      break;
-    }
-  }
-  if (!std::isfinite(t)) return 0;
-  float tf = static_cast<float>(t);
+void Ramp::build_table() {
+  if (offsets_.empty() || !table_.empty()) return;
+  table_.resize(kTableSize);
+  for (int i = 0; i < kTableSize; ++i) table_[i] = evaluate(static_cast<float>(i) / (kTableSize - 1));
+}
+
+uint32_t Ramp::evaluate(float tf) const {
   size_t n = offsets_.size();
   if (tf <= offsets_[0]) {
     auto& c = colors_[0];
@@ -102,6 +93,19 @@ uint32_t Ramp::at(double t) const {
   const auto& b = colors_[i + 1];
   return premul_float(a[0] + (b[0] - a[0]) * u, a[1] + (b[1] - a[1]) * u, a[2] + (b[2] - a[2]) * u,
                       a[3] + (b[3] - a[3]) * u);
+}
+
+const std::vector<ColorStop>* gradient_stops(const Brush& brush, Extend* extend) {
+  return std::visit(
+      [&](const auto& b) -> const std::vector<ColorStop>* {
+        if constexpr (requires { b.stops; }) {
+          *extend = b.extend;
+          return &b.stops;
+        } else {
+          return nullptr;
+        }
+      },
+      brush);
 }
 
 namespace {
@@ -158,13 +162,19 @@ struct Conical {
 
 }  // namespace
 
-bool sample_gradient(const Brush& brush, const Affine& m, float alpha_scale, const PixelBox& box, uint32_t* out) {
+bool sample_gradient(const Brush& brush, const Affine& m, float alpha_scale, const PixelBox& box, uint32_t* out,
+                     const Ramp* prebuilt) {
+  Extend extend = Extend::Pad;
+  const auto* stops = gradient_stops(brush, &extend);
+  if (!stops) return false;
+  std::optional<Ramp> own;
+  if (!prebuilt) own.emplace(*stops, extend, alpha_scale);
+  const Ramp& ramp = prebuilt ? *prebuilt : *own;
+  if (ramp.empty()) return false;
   if (const auto* lg = std::get_if<LinearGradient>(&brush)) {
     double dx = lg->end.x - lg->start.x, dy = lg->end.y - lg->start.y;
     double len2 = dx * dx + dy * dy;
     if (!(len2 > 0)) return false;
-    Ramp ramp(lg->stops, lg->extend, alpha_scale);
-    if (ramp.empty()) return false;
     double ux = dx / len2, uy = dy / len2;
     Point s = lg->start;
     for_each_pixel(m, box, out, [&](Point p) { return ramp.at((p.x - s.x) * ux + (p.y - s.y) * uy); });
@@ -173,16 +183,12 @@ bool sample_gradient(const Brush& brush, const Affine& m, float alpha_scale, con
   if (const auto* rg = std::get_if<RadialGradient>(&brush)) {
     Conical con(*rg);
     if (con.degenerate()) return false;
-    Ramp ramp(rg->stops, rg->extend, alpha_scale);
-    if (ramp.empty()) return false;
     for_each_pixel(m, box, out, [&](Point p) { return ramp.at(con.t_at(p)); });
     return true;
   }
   if (const auto* sg = std::get_if<SweepGradient>(&brush)) {
     double span = sg->end_angle - sg->start_angle;
     if (!(span != 0) || !std::isfinite(span)) return false;
-    Ramp ramp(sg->stops, sg->extend, alpha_scale);
-    if (ramp.empty()) return false;
     double inv = 1.0 / span, a0 = sg->start_angle;
     Point c = sg->center;
     for_each_pixel(m, box, out, [&](Point p) {
@@ -220,8 +226,8 @@ void sample_image(const uint32_t* pixels, uint32_t width, uint32_t height, const
   auto ch = [](uint32_t p, int shift) { return static_cast<float>((p >> shift) & 0xff); };
   for_each_pixel(m, box, out, [&](Point p) -> uint32_t {
     // Texel centres sit at half-integers; clamp far-off points before converting to int.
-    double u = std::fmin(std::fmax(p.x - 0.5, -2.0), w + 1.0);
-    double v = std::fmin(std::fmax(p.y - 0.5, -2.0), h + 1.0);
+    double u = clamp_nan(p.x - 0.5, -2.0, w + 1.0);
+    double v = clamp_nan(p.y - 0.5, -2.0, h + 1.0);
     double fu = std::floor(u), fv = std::floor(v);
     int x0 = static_cast<int>(fu), y0 = static_cast<int>(fv);
     float ax = static_cast<float>(u - fu), ay = static_cast<float>(v - fv);
@@ -264,33 +270,43 @@ BlurredRect::BlurredRect(const Rect& rect, double radius, double sd) {
   inv_sigma = 1.0 / (sd * std::numbers::sqrt2);
 }
 
-double BlurredRect::coverage(Point p) const {
+namespace {
+inline double edge_profile(double q, double h, double k) { return 0.5 * (std::erf((q + h) * k) - std::erf((q - h) * k)); }
+inline double gauss(double t, double s) {
+  return std::exp(-0.5 * (t * t) / (s * s)) / (std::sqrt(2.0 * std::numbers::pi) * s);
+}
+}  // namespace
+
+double BlurredRect::profile_x(double x) const { return edge_profile(std::fabs(x - center.x), width / 2, inv_sigma); }
+double BlurredRect::profile_y(double y) const { return edge_profile(std::fabs(y - center.y), height / 2, inv_sigma); }
+
+// Small corners only: the cut-away pieces' Gaussians at their centroids, per axis.
+double BlurredRect::corner_x(double x) const {
+  if (radius <= 0 || radius > std_dev) return 0;
+  double q = std::fabs(x - center.x), a = width / 2 - kCornerCentroid * radius;
+  return gauss(q - a, std_dev) + gauss(q + a, std_dev);
+}
+double BlurredRect::corner_y(double y) const {
+  if (radius <= 0 || radius > std_dev) return 0;
+  double q = std::fabs(y - center.y), a = height / 2 - kCornerCentroid * radius;
+  return gauss(q - a, std_dev) + gauss(q + a, std_dev);
+}
+
+double BlurredRect::combine(Point p, double px, double py, double gx, double gy) const {
   const double hx = width / 2, hy = height / 2, r = radius, s = std_dev, k = inv_sigma;
   const double qx = std::fabs(p.x - center.x), qy = std::fabs(p.y - center.y);
   if (qx > hx + kReach * s || qy > hy + kReach * s) return 0;
-  auto profile = [&](double q, double h) { return 0.5 * (std::erf((q + h) * k) - std::erf((q - h) * k)); };
-  const double norm = 1.0 / (std::sqrt(2.0 * std::numbers::pi) * s);
-  auto gauss = [&](double t) { return std::exp(-0.5 * (t * t) / (s * s)) * norm; };
-
-  if (r <= s) {
-    double v = profile(qx, hx) * profile(qy, hy);
-    if (r > 0) {
-      double area = r * r * (1.0 - std::numbers::pi / 4.0);
-      double ax = hx - kCornerCentroid * r, ay = hy - kCornerCentroid * r;
-      v -= area * (gauss(qx - ax) + gauss(qx + ax)) * (gauss(qy - ay) + gauss(qy + ay));
-    }
-    return std::clamp(v, 0.0, 1.0);
-  }
+  if (r <= s) return clamp_nan(px * py - r * r * (1.0 - std::numbers::pi / 4.0) * gx * gy, 0.0, 1.0);
 
   // Away from the corners the corners cannot be seen.
   const double bx = hx - r, by = hy - r;
-  if (qx < bx - kReach * s || qy < by - kReach * s) return std::clamp(profile(qx, hx) * profile(qy, hy), 0.0, 1.0);
+  if (qx < bx - kReach * s || qy < by - kReach * s) return clamp_nan(px * py, 0.0, 1.0);
   // Signed distance to the rounded outline decides the easy cases.
   double dx = qx - bx, dy = qy - by;
   double outside = std::hypot(std::max(dx, 0.0), std::max(dy, 0.0));
-  double sd_ = outside + std::min(std::max(dx, dy), 0.0) - r;
-  if (sd_ > kReach * s) return 0;
-  if (sd_ < -kReach * s) return std::clamp(profile(qx, hx) * profile(qy, hy), 0.0, 1.0);
+  double dist = outside + std::min(std::max(dx, dy), 0.0) - r;
+  if (dist > kReach * s) return 0;
+  if (dist < -kReach * s) return clamp_nan(px * py, 0.0, 1.0);
 
   // Integrate over y: the mass along x is exact for each row of the shape. Rows |y| <= by are
   // straight, so their part is a plain product; the curved rows are integrated over the corner
@@ -299,35 +315,51 @@ double BlurredRect::coverage(Point p) const {
   double v = 0;
   {
     double a = std::max(lo, -by), b = std::min(hi, by);
-    if (b > a) v += profile(qx, hx) * 0.5 * (std::erf((b - qy) * k) - std::erf((a - qy) * k));
+    if (b > a) v += px * 0.5 * (std::erf((b - qy) * k) - std::erf((a - qy) * k));
   }
   auto arc = [&](double ylo, double yhi, double sign) {
-    // Rows sign*y in [by, hy], restricted to [ylo, yhi] (already in that range).
+    // Rows with |y| in [ylo, yhi], a part of [by, hy].
     if (yhi <= ylo) return;
     double t0 = std::asin(std::clamp((ylo - by) / r, 0.0, 1.0));
     double t1 = std::asin(std::clamp((yhi - by) / r, 0.0, 1.0));
     double half = 0.5 * (t1 - t0), mid = 0.5 * (t1 + t0);
     for (int i = 0; i < 8; ++i) {
       double th = mid + half * kGLx[i];
+      double c = std::cos(th);
       double y = sign * (by + r * std::sin(th));
-      double xe = bx + r * std::cos(th);
-      v += kGLw[i] * half * gauss(y - qy) * profile(qx, xe) * r * std::cos(th);
+      v += kGLw[i] * half * gauss(y - qy, s) * edge_profile(qx, bx + r * c, k) * r * c;
     }
   };
-  // Upper arc rows y in [by, hy] and lower arc rows y in [-hy, -by].
   arc(std::max(lo, by), std::min(hi, hy), 1.0);
   arc(std::max(-hi, by), std::min(-lo, hy), -1.0);
-  return std::clamp(v, 0.0, 1.0);
+  return clamp_nan(v, 0.0, 1.0);
 }
 
 void sample_blurred_rect(const BlurredRect& blur, Rgba8 color, const Affine& m, const PixelBox& box, uint32_t* out) {
   const float a = color.a / 255.0f;
-  for_each_pixel(m, box, out, [&](Point p) -> uint32_t {
-    float cov = static_cast<float>(blur.coverage(p));
-    float aa = a * cov * 255.0f;
-    return pack(round_byte(aa), round_byte(color.r * a * cov), round_byte(color.g * a * cov),
+  auto shade = [&](double cov_d) -> uint32_t {
+    float cov = static_cast<float>(cov_d);
+    return pack(round_byte(a * cov * 255.0f), round_byte(color.r * a * cov), round_byte(color.g * a * cov),
                 round_byte(color.b * a * cov));
-  });
+  };
+  if (m.b == 0 && m.c == 0) {
+    // Axis-aligned: the separable parts come from one table per column and one per row.
+    const int w = box.width();
+    std::vector<double> xs(w), pxs(w), gxs(w);
+    for (int i = 0; i < w; ++i) {
+      xs[i] = m.a * (box.x0 + i + 0.5) + m.e;
+      pxs[i] = blur.profile_x(xs[i]);
+      gxs[i] = blur.corner_x(xs[i]);
+    }
+    for (int y = box.y0; y < box.y1; ++y) {
+      double ly = m.d * (y + 0.5) + m.f;
+      double py = blur.profile_y(ly), gy = blur.corner_y(ly);
+      uint32_t* row = out + static_cast<size_t>(y - box.y0) * w;
+      for (int i = 0; i < w; ++i) row[i] = shade(blur.combine({xs[i], ly}, pxs[i], py, gxs[i], gy));
+    }
+    return;
+  }
+  for_each_pixel(m, box, out, [&](Point p) { return shade(blur.coverage(p)); });
 }
 
 }  // namespace melvox::render::raster

@@ -11,6 +11,7 @@
 #include <algorithm>
 #include <cmath>
 #include <limits>
+#include <memory>
 #include <numbers>
 
 #include "render/raster_internal.hpp"
@@ -44,7 +45,11 @@ struct Prep {
   Bounds bounds = Bounds::everything();  // global device space, conservative
   size_t match = 0;                      // a push: index of its pop (or the end)
   std::shared_ptr<const std::vector<uint32_t>> image;
+  std::shared_ptr<const Ramp> ramp;  // tabulated gradient ramp, for commands that cover many pixels
 };
+
+// Gradients over more pixels than this are looked up in a table instead of evaluated per pixel.
+constexpr double kTableArea = 4096;
 
 size_t points_needed(const BezPath& p) {
   size_t n = 0;
@@ -125,7 +130,7 @@ double stroke_reach(const StrokeStyle& s, const Affine& t) {
   return 0.5 * s.width * stretch(t) * std::max({s.miter_limit, std::numbers::sqrt2, 1.0}) + 2;
 }
 
-std::vector<Prep> prepare(const Scene& scene) {
+std::vector<Prep> prepare(const Scene& scene, uint32_t width, uint32_t height) {
   const auto& cmds = scene.commands();
   std::vector<Prep> prep(cmds.size());
   std::vector<size_t> open;
@@ -197,6 +202,35 @@ std::vector<Prep> prepare(const Scene& scene) {
         },
         cmds[i]);
   }
+  // Ramp tables, decided per command (never per band) and built in parallel.
+  struct Job {
+    size_t index;
+    const Brush* brush;
+    float alpha;
+  };
+  std::vector<Job> jobs;
+  auto area = [&](const Bounds& b) {
+    double w = std::min(b.x1, double(width)) - std::max(b.x0, 0.0);
+    double h = std::min(b.y1, double(height)) - std::max(b.y0, 0.0);
+    return w > 0 && h > 0 ? w * h : 0.0;
+  };
+  for (size_t i = 0; i < cmds.size(); ++i) {
+    if (!prep[i].draw) continue;
+    if (const auto* f = std::get_if<FillCmd>(&cmds[i]); f && area(prep[i].bounds) >= kTableArea)
+      jobs.push_back({i, &f->brush, 1.0f});
+    else if (const auto* st = std::get_if<StrokeCmd>(&cmds[i]); st && area(prep[i].bounds) >= kTableArea)
+      jobs.push_back({i, &st->brush, 1.0f});
+    else if (const auto* g = std::get_if<GlyphsCmd>(&cmds[i]))
+      jobs.push_back({i, &g->brush, g->brush_alpha});
+  }
+  std::erase_if(jobs, [](const Job& j) { return std::holds_alternative<Color>(*j.brush); });
+  parallel_for(jobs.size(), [&](size_t k) {
+    Extend extend = Extend::Pad;
+    const auto* stops = gradient_stops(*jobs[k].brush, &extend);
+    auto ramp = std::make_shared<Ramp>(*stops, extend, jobs[k].alpha);
+    ramp->build_table();
+    prep[jobs[k].index].ramp = std::move(ramp);
+  });
   return prep;
 }
 
@@ -418,13 +452,17 @@ class Band {
       cairo_new_path(cr_);
       return;
     }
-    scratch_.resize(static_cast<size_t>(box.width()) * box.height());
-    if (!make(box, scratch_.data())) {
+    size_t need = static_cast<size_t>(box.width()) * box.height();
+    if (need > scratch_size_) {
+      scratch_.reset(new uint32_t[need]);  // every pixel is written by `make`
+      scratch_size_ = need;
+    }
+    if (!make(box, scratch_.get())) {
       cairo_new_path(cr_);
       return;
     }
     cairo_surface_t* src = cairo_image_surface_create_for_data(
-        reinterpret_cast<unsigned char*>(scratch_.data()), CAIRO_FORMAT_ARGB32, box.width(), box.height(),
+        reinterpret_cast<unsigned char*>(scratch_.get()), CAIRO_FORMAT_ARGB32, box.width(), box.height(),
         box.width() * 4);
     cairo_surface_mark_dirty(src);
     cairo_matrix_t saved;
@@ -454,7 +492,8 @@ class Band {
   }
 
   // Fills or strokes the current path with a brush. `to_brush` maps frame space to brush space.
-  void paint_brush(const Brush& brush, float alpha_scale, bool stroke, const Affine& local, const Affine& to_brush) {
+  void paint_brush(const Brush& brush, float alpha_scale, bool stroke, const Affine& local, const Affine& to_brush,
+                   const Ramp* ramp = nullptr) {
     if (const auto* c = std::get_if<Color>(&brush)) {
       if (!set_solid(*c, alpha_scale)) {
         cairo_new_path(cr_);
@@ -467,7 +506,7 @@ class Band {
       return;
     }
     paint_path(stroke, local, [&](const PixelBox& box, uint32_t* out) {
-      return sample_gradient(brush, to_brush, alpha_scale, box, out);
+      return sample_gradient(brush, to_brush, alpha_scale, box, out, ramp);
     });
   }
 
@@ -484,20 +523,22 @@ class Band {
 
   static Affine brush_to_frame(const Affine& t, const std::optional<Affine>& bt) { return bt ? t * *bt : t; }
 
-  void draw(const FillCmd& c, const Prep&) {
+  void draw(const FillCmd& c, const Prep& p) {
     base_matrix();
     cairo_new_path(cr_);
     cairo_set_fill_rule(cr_, c.rule == FillRule::EvenOdd ? CAIRO_FILL_RULE_EVEN_ODD : CAIRO_FILL_RULE_WINDING);
     add_path(to_path(c.shape), c.transform);
-    paint_brush(c.brush, 1.0f, false, Affine{}, brush_to_frame(c.transform, c.brush_transform).inverse());
+    paint_brush(c.brush, 1.0f, false, Affine{}, brush_to_frame(c.transform, c.brush_transform).inverse(),
+                p.ramp.get());
   }
 
-  void draw(const StrokeCmd& c, const Prep&) {
+  void draw(const StrokeCmd& c, const Prep& p) {
     cairo_new_path(cr_);
     set_matrix(c.transform);  // the pen follows the transform
     add_path(to_path(c.shape), Affine{});
     apply_stroke_style(c.style);
-    paint_brush(c.brush, 1.0f, true, c.transform, brush_to_frame(c.transform, c.brush_transform).inverse());
+    paint_brush(c.brush, 1.0f, true, c.transform, brush_to_frame(c.transform, c.brush_transform).inverse(),
+                p.ramp.get());
     clear_dash();
     base_matrix();
   }
@@ -535,7 +576,7 @@ class Band {
     });
   }
 
-  void draw(const GlyphsCmd& c, const Prep&) {
+  void draw(const GlyphsCmd& c, const Prep& p) {
     const double s = c.font_size / c.font->units_per_em();
     const Affine em = Affine::scale(s, -s);
     const Affine g = c.glyph_transform.value_or(Affine{});
@@ -556,14 +597,14 @@ class Band {
         set_matrix(c.transform);
         add_path(*outline, run);
         apply_stroke_style(*stroke);
-        paint_brush(c.brush, c.brush_alpha, true, c.transform, to_brush);
+        paint_brush(c.brush, c.brush_alpha, true, c.transform, to_brush, p.ramp.get());
         clear_dash();
       } else {
         base_matrix();
         cairo_set_fill_rule(cr_, std::get<FillRule>(c.style) == FillRule::EvenOdd ? CAIRO_FILL_RULE_EVEN_ODD
                                                                                  : CAIRO_FILL_RULE_WINDING);
         add_path(*outline, dev);
-        paint_brush(c.brush, c.brush_alpha, false, Affine{}, to_brush);
+        paint_brush(c.brush, c.brush_alpha, false, Affine{}, to_brush, p.ramp.get());
       }
     }
     base_matrix();
@@ -612,7 +653,8 @@ class Band {
   const std::vector<Prep>& prep_;
   int width_, y0_, rows_;
   std::vector<uint32_t> pixels_;
-  std::vector<uint32_t> scratch_;
+  std::unique_ptr<uint32_t[]> scratch_;
+  size_t scratch_size_ = 0;
   cairo_surface_t* surface_ = nullptr;
   cairo_t* cr_ = nullptr;
   std::vector<Layer> layers_;
@@ -622,7 +664,7 @@ class Band {
 
 void rasterise(const Scene& scene, uint32_t width, uint32_t height, uint8_t* out, const RasterOptions& options) {
   if (width == 0 || height == 0) return;
-  const std::vector<Prep> prep = prepare(scene);
+  const std::vector<Prep> prep = prepare(scene, width, height);
   size_t bands = options.bands ? options.bands : worker_count();
   // Cairo surfaces are at most 32767 pixels a side.
   bands = std::max<size_t>(bands, (height + 32766) / 32767);
