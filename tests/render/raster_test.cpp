@@ -168,6 +168,18 @@ TEST(Raster, StrokeWidthCapsAndDashes) {
   EXPECT_EQ(f.at(13, 30)[0], 255);
 }
 
+TEST(Raster, GradientStrokeUnderScale) {
+  // The pen follows the transform: 2 units wide scaled by 3 is 6 pixels; the brush spans the line.
+  Scene s;
+  LinearGradient g{{0, 0}, {10, 0}, {{0, {0, 0, 0, 1}}, {1, {1, 1, 1, 1}}}, Extend::Pad};
+  s.stroke(StrokeStyle::of_width(2).with_caps(Cap::Butt), Affine::scale(3), g, std::nullopt, Line{{0, 5}, {10, 5}});
+  Frame f = render(s, 30, 30);
+  EXPECT_EQ(f.at(15, 13)[0], f.at(15, 16)[0]);
+  EXPECT_EQ(f.at(15, 11)[0], 0);
+  EXPECT_NEAR(f.at(15, 15)[0], 132, 1);  // t = 15.5 / 30
+  EXPECT_NEAR(f.at(28, 15)[0], 242, 1);
+}
+
 TEST(Raster, LinearGradientAndExtendModes) {
   ColorStop a{0, {0, 0, 0, 1}}, b{1, {1, 1, 1, 1}};
   struct Case {
@@ -427,6 +439,12 @@ Scene busy_scene(std::shared_ptr<const GlyphSource> font) {
   s.pop_layer();
   s.stroke(StrokeStyle::of_width(3.3), Affine::rotate_about(0.2, {48, 30}), Color{1, 1, 1, 0.7f}, std::nullopt,
            Ellipse{{48, 30}, 30, 17, 0.4});
+  StrokeStyle dashed = StrokeStyle::of_width(2.5).with_join(Join::Miter);
+  dashed.dashes = {5, 2.5};
+  BezPath zig;
+  zig.move_to(5, 50).line_to(25, 10).quad_to({45, 60}, {60, 12}).curve_to({70, 0}, {80, 50}, {92, 40});
+  s.stroke(dashed, Affine::scale(1, 0.9), LinearGradient{{0, 0}, {90, 0}, {{0, b}, {1, a}}}, Affine::rotate(0.3),
+           zig);
   s.fill(FillRule::NonZero, Affine::translate(30, 30), SweepGradient{{0, 0}, 0, 6.28, {{0, a}, {1, b}}},
          std::nullopt, Circle{{0, 0}, 14});
   GlyphsCmd run;
