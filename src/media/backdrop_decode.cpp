@@ -12,6 +12,7 @@ extern "C" {
 
 #include <cmath>
 #include <cstring>
+#include <filesystem>
 #include <limits>
 #include <mutex>
 #include <tuple>
@@ -103,9 +104,15 @@ Result<BackdropClip> backdrop_clip_open(const std::string& path, uint32_t target
   // The libraries take a NUL-terminated string; an embedded NUL would silently open another path.
   if (path.find('\0') != std::string::npos) return fail(av_error(AVERROR(EINVAL)));
 
+  // Always the file protocol on an absolute path: a name such as "concat:a|b" or "pipe:0" in
+  // a relative path must never select another protocol.
+  std::error_code ec;
+  std::filesystem::path abs = std::filesystem::absolute(std::filesystem::path(path), ec);
+  std::string url = "file:" + (ec ? path : abs.string());
+
   BackdropClip clip;
   AVFormatContext* raw = nullptr;
-  if (int rc = avformat_open_input(&raw, path.c_str(), nullptr, nullptr); rc < 0) return fail(av_error(rc));
+  if (int rc = avformat_open_input(&raw, url.c_str(), nullptr, nullptr); rc < 0) return fail(av_error(rc));
   clip.input.reset(raw);
   if (int rc = avformat_find_stream_info(raw, nullptr); rc < 0) return fail(av_error(rc));
 

@@ -264,3 +264,22 @@ TEST_F(BackdropClipTest, AFasterExportHoldsEachFrameInsteadOfRacingAhead) {
 
 }  // namespace
 }  // namespace melvox::media
+
+namespace melvox::media {
+namespace {
+
+TEST(BackdropOpen, RelativeNamesAreFilesNeverProtocols) {
+  TempDir dir;
+  std::filesystem::copy_file(testing_media::SharedMedia::get().png(), dir.path() / "-odd name 'q'.png");
+  std::filesystem::path old = std::filesystem::current_path();
+  std::filesystem::current_path(dir.path());
+  auto odd = load_backdrop_still("-odd name 'q'.png", 64, 32);
+  auto proto = backdrop_clip_open("data:image/png;base64,iVBORw0KGgo=", 64, 32, false);
+  std::filesystem::current_path(old);
+  ASSERT_TRUE(odd) << odd.error().chain();
+  EXPECT_EQ(odd->width, 64u);
+  EXPECT_FALSE(proto);  // no such file here, whatever the text looks like
+}
+
+}  // namespace
+}  // namespace melvox::media
