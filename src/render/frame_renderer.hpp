@@ -12,6 +12,13 @@
 #include "render/yuv.hpp"
 #include "util/result.hpp"
 
+namespace melvox::component {
+class FontRegistry;
+}
+namespace melvox::engine {
+struct Composition;
+}
+
 namespace melvox::render {
 
 // ---- the 2D vector renderer on the device ----
@@ -70,6 +77,15 @@ class FrameRenderer {
   // the YUV converter, whose bindings refer to the old texture.
   void ensure_size(uint32_t width, uint32_t height);
 
+  // Draws one frame of the composition (after resizing to it) and reads it back as RGBA.
+  // The composition is only read, but for its backdrop state, which drawing advances.
+  Result<std::vector<uint8_t>> render_frame_rgba(engine::Composition& composition, uint32_t frame);
+
+  // Resizes to the composition first, then draws the frame and converts it on the device.
+  // Nothing (not an error) when the size does not allow the conversion; the caller then uses
+  // render_frame_rgba.
+  Result<std::optional<YuvPlanes>> render_frame_yuv420(engine::Composition& composition, uint32_t frame);
+
   // Rasterises the scene into the target and reads it back: width * height * 4 bytes.
   Result<std::vector<uint8_t>> render_scene_to_rgba(const Scene& scene);
 
@@ -97,10 +113,13 @@ class FrameRenderer {
 
   Result<void> render_to_target(const Scene& scene);
   void make_target(uint32_t width, uint32_t height);
+  component::FontRegistry& fonts();
 
   gpu::GpuContext gpu_context_;
   size_t device_index_ = 0;
   std::optional<VectorRenderer> vector_renderer_;
+  // Built with the first composition frame, so scene-only users never load the fonts.
+  std::shared_ptr<component::FontRegistry> fonts_;
   gpu::Texture target_texture_;
   gpu::TextureView target_view_;
   gpu::Buffer readback_buffer_;

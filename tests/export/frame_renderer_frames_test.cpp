@@ -1,0 +1,149 @@
+// The frame renderer driven by a composition, over stand-in components with known pixels.
+#include <gtest/gtest.h>
+
+#include "engine/compose.hpp"
+#include "render/frame_renderer.hpp"
+
+namespace melvox::render {
+namespace {
+
+using component::ComponentMeta;
+using component::ConfigSchema;
+
+void fill(Scene& s, double x0, double y0, double x1, double y1, Color c) {
+  s.fill(FillRule::NonZero, Affine::identity(), c, std::nullopt, Rect{x0, y0, x1, y1});
+}
+
+// Whole canvas; the red channel counts frames so frames differ.
+class FrameBackground : public component::Background {
+ public:
+  ComponentMeta describe() const override { return ComponentMeta::make("frame-bg", "Frame", ""); }
+  ConfigSchema schema() const override { return {}; }
+  void render(Scene& s, const component::FrameContext& c) const override {
+    fill(s, 0, 0, c.width, c.height, Color::rgba8(static_cast<uint8_t>(c.frame * 10), 40, 200));
+  }
+};
+
+// A white bar in the top rows while a line is on screen.
+class BarTemplate : public component::Template {
+ public:
+  ComponentMeta describe() const override { return ComponentMeta::make("bar", "Bar", ""); }
+  ConfigSchema schema() const override { return {}; }
+  void render(Scene& s, const component::LineContext& c) const override {
+    fill(s, 0, 0, c.width, 4, Color{1, 1, 1, 1});
+  }
+};
+
+class NoTimeVisual : public component::TimeVisual {
+ public:
+  ComponentMeta describe() const override { return ComponentMeta::make("none", "None", ""); }
+  ConfigSchema schema() const override { return {}; }
+  void render(Scene&, const component::FrameContext&) const override {}
+};
+
+component::TemplateList templates() {
+  component::TemplateList l;
+  l.push_back(std::make_unique<BarTemplate>());
+  return l;
+}
+component::BackgroundList backgrounds() {
+  component::BackgroundList l;
+  l.push_back(std::make_unique<FrameBackground>());
+  return l;
+}
+component::TimeVisualList time_visuals() {
+  component::TimeVisualList l;
+  l.push_back(std::make_unique<NoTimeVisual>());
+  return l;
+}
+
+engine::Composition composition(uint32_t w, uint32_t h) {
+  model::Project p = model::default_project("p");
+  p.width = w;
+  p.height = h;
+  p.fps = 10;
+  model::LyricLine line;
+  line.id = "l";
+  line.text = "hello";
+  line.start_sec = 1.0;  // frames 10 to 19
+  line.end_sec = 2.0;
+  p.lines = {line};
+  return engine::compose(p, engine::RegistrySource{templates, backgrounds, time_visuals});
+}
+
+std::array<uint8_t, 4> px(const std::vector<uint8_t>& rgba, uint32_t w, uint32_t x, uint32_t y) {
+  const uint8_t* p = rgba.data() + (static_cast<size_t>(y) * w + x) * 4;
+  return {p[0], p[1], p[2], p[3]};
+}
+
+TEST(FrameRendererFrames, RgbaFollowsTheCompositionAndFrame) {
+  auto r = renderer_new(8, 2);
+  ASSERT_TRUE(r) << r.error().chain();
+  engine::Composition c = composition(48, 20);
+
+  auto f5 = r->render_frame_rgba(c, 5);
+  ASSERT_TRUE(f5) << f5.error().chain();
+  EXPECT_EQ(r->width(), 48u);
+  EXPECT_EQ(r->height(), 20u);
+  ASSERT_EQ(f5->size(), 48u * 20u * 4u);
+  EXPECT_EQ(px(*f5, 48, 0, 0), (std::array<uint8_t, 4>{50, 40, 200, 255}));
+
+  auto f12 = r->render_frame_rgba(c, 12);
+  ASSERT_TRUE(f12);
+  EXPECT_EQ(px(*f12, 48, 47, 0), (std::array<uint8_t, 4>{255, 255, 255, 255})) << "line on screen";
+  EXPECT_EQ(px(*f12, 48, 47, 10), (std::array<uint8_t, 4>{120, 40, 200, 255}));
+
+  // Any order: frame 5 again is the same frame.
+  auto again = r->render_frame_rgba(c, 5);
+  ASSERT_TRUE(again);
+  EXPECT_EQ(*again, *f5);
+}
+
+TEST(FrameRendererFrames, YuvMatchesTheRgbaFrame) {
+  auto r = renderer_new(48, 20);
+  ASSERT_TRUE(r);
+  engine::Composition c = composition(48, 20);
+  auto rgba = r->render_frame_rgba(c, 12);
+  auto yuv = r->render_frame_yuv420(c, 12);
+  ASSERT_TRUE(rgba && yuv) << (yuv ? "" : yuv.error().chain());
+  ASSERT_TRUE(yuv->has_value());
+  const YuvPlanes& p = **yuv;
+  ASSERT_EQ(p.y.size(), 48u * 20u);
+  ASSERT_EQ(p.u.size(), 24u * 10u);
+  for (uint32_t y = 0; y < 20; ++y)
+    for (uint32_t x = 0; x < 48; ++x) {
+      auto q = px(*rgba, 48, x, y);
+      float l = 0.257f * q[0];
+      l = l + 0.504f * q[1];
+      l = l + 0.098f * q[2];
+      l = l + 16.0f;
+      ASSERT_EQ(p.y[y * 48 + x], static_cast<uint8_t>(l)) << x << "," << y;
+    }
+}
+
+TEST(FrameRendererFrames, YuvDeclinesAfterResizing) {
+  struct Case {
+    uint32_t w, h;
+  };
+  for (const Case& s : {Case{44, 20}, Case{48, 21}}) {
+    auto r = renderer_new(48, 20);
+    ASSERT_TRUE(r);
+    engine::Composition ok = composition(48, 20);
+    ASSERT_TRUE(r->render_frame_yuv420(ok, 0));
+    ASSERT_TRUE(r->yuv_converter());
+
+    engine::Composition c = composition(s.w, s.h);
+    auto out = r->render_frame_yuv420(c, 0);
+    ASSERT_TRUE(out);
+    EXPECT_FALSE(out->has_value()) << s.w << "x" << s.h;
+    EXPECT_EQ(r->width(), s.w);
+    EXPECT_EQ(r->height(), s.h);
+    EXPECT_FALSE(r->yuv_converter());
+    auto rgba = r->render_frame_rgba(c, 0);
+    ASSERT_TRUE(rgba);
+    EXPECT_EQ(rgba->size(), size_t{s.w} * s.h * 4);
+  }
+}
+
+}  // namespace
+}  // namespace melvox::render
