@@ -306,7 +306,7 @@ class Device;
 class Queue {
  public:
   // Runs the command buffer's commands in order; compute dispatches spread their workgroups
-  // over the thread pool. A buffer that is mapped cannot take part: such a submission is
+  // over the thread pool. A buffer that is mapped cannot be used: such a submission is
   // rejected as a whole.
   Result<void> submit(CommandBuffer buffer);
 

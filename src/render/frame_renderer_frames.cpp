@@ -1,4 +1,4 @@
-// The composition-level half of the frame renderer. Kept in its own file: it is the only part
+// The composition-level half of the frame renderer. Kept in its own file: it is the only code
 // that needs the composition engine and the fonts, so scene-only users link without them.
 #include "component/text.hpp"
 #include "engine/compose.hpp"
