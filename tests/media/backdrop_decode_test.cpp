@@ -283,3 +283,28 @@ TEST(BackdropOpen, RelativeNamesAreFilesNeverProtocols) {
 
 }  // namespace
 }  // namespace melvox::media
+
+namespace melvox::media {
+namespace {
+
+TEST(BackdropClip, WithoutADurationTheLastFrameStaysAfterTheEnd) {
+  TempDir dir;
+  std::string path = dir.file("endless.mkv");
+  ASSERT_TRUE(testing_media::make_endless_clip(path, 1));
+  auto opened = backdrop_clip_open(path, 32, 32, false);
+  ASSERT_TRUE(opened) << opened.error().chain();
+  auto& clip = *opened;
+  EXPECT_EQ(clip.duration, 0);
+  auto frame_at = [&](double t) {
+    auto px = clip_frame_at(clip, t);
+    return px ? frame_number(*px) : -1;
+  };
+  EXPECT_EQ(frame_at(0.3), 3);
+  EXPECT_EQ(frame_at(0.9), 9);
+  EXPECT_EQ(frame_at(1.5), 9);
+  EXPECT_EQ(frame_at(1.8), 9);
+  EXPECT_EQ(frame_at(-3), 0);  // negative times count as 0 without a duration
+}
+
+}  // namespace
+}  // namespace melvox::media

@@ -2,6 +2,7 @@
 // Media made at test time with the ffmpeg tool in a fresh temporary folder.
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <string>
@@ -60,6 +61,23 @@ inline bool make_counting_clip(const std::string& path, int w, int h, int second
                      "color=c=black:s=" + std::to_string(w) + "x" + std::to_string(h) + ":r=10:d=" +
                          std::to_string(seconds) + ",format=rgb24,geq=r='N*12':g='128':b='255-N*12'",
                      "-c:v", "libx264", "-qp", "0", "-g", "5", "-pix_fmt", "yuv444p", path});
+}
+
+// The same counting clip as a stream with no duration anywhere (Matroska written to a pipe).
+inline bool make_endless_clip(const std::string& path, int seconds) {
+  util::SpawnOptions options;
+  options.err = util::Stdio::Pipe;
+  auto out = util::run_process("ffmpeg",
+                               {"-v", "error", "-nostdin", "-f", "lavfi", "-i",
+                                "color=c=black:s=32x32:r=10:d=" + std::to_string(seconds) +
+                                    ",format=rgb24,geq=r='N*12':g='128':b='255-N*12'",
+                                "-c:v", "libx264", "-qp", "0", "-g", "5", "-pix_fmt", "yuv444p", "-f", "matroska", "-"},
+                               options);
+  if (!out || out->exit_code != 0 || out->out.empty()) return false;
+  std::FILE* f = std::fopen(path.c_str(), "wb");
+  if (!f) return false;
+  bool ok = std::fwrite(out->out.data(), 1, out->out.size(), f) == out->out.size();
+  return std::fclose(f) == 0 && ok;
 }
 
 }  // namespace melvox::testing_media
