@@ -26,7 +26,7 @@ Result<MonoPcm> decode_pcm_mono(const std::string& path, uint32_t rate);
 std::vector<float> peaks_in_range(std::span<const float> samples, uint32_t rate, double start_sec, double end_sec,
                                   size_t buckets);
 
-// The pieces the functions above are made of, for callers holding raw tool output.
+// The steps the functions above are made of, for callers holding raw tool output.
 std::vector<float> samples_from_s16le(std::span<const uint8_t> bytes);
 std::vector<float> peaks_of_samples(std::span<const float> samples, size_t buckets);
 
