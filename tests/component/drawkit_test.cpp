@@ -5,6 +5,8 @@
 #include <cmath>
 #include <numbers>
 
+#include "render/rasteriser.hpp"
+
 namespace melvox::component {
 namespace {
 
@@ -171,6 +173,26 @@ TEST(Drawkit, LerpColorTruncatesOnTheByteGrid) {
   EXPECT_EQ(lerp_color(a, b, 0.25), (Color{q(83), q(102), q(198), q(121)}));
   EXPECT_EQ(quantize_channel(0.2f), q(51));
   EXPECT_EQ(quantize_channel(0.5f), q(128));
+}
+
+TEST(Drawkit, RasterisedFlatRegions) {
+  render::Scene s;
+  fill_vertical_gradient(s, 4, 100, {0, 0, 0, 1}, {1, 1, 1, 1});
+  glow_dot(s, 2, 50, 20, {1, 0, 0, 1}, 0.5);
+  draw_vignette(s, 4, 100, {0, 0, 1, 1}, 1);
+  std::vector<uint8_t> px(4 * 100 * 4);
+  render::rasterise(s, 4, 100, px.data());
+  auto at = [&](int x, int y, int c) { return int(px[(y * 4 + x) * 4 + c]); };
+  EXPECT_NEAR(at(1, 20, 1), 52, 1);  // the gradient at y = 20.5, inside 0.55 R of the vignette
+  // At the bottom the vignette (R = 72) shows: t = 49.5 / 72, blue alpha (t - 0.55) / 0.45.
+  double v = (std::hypot(0.5, 49.5) / 72 - 0.55) / 0.45;
+  EXPECT_NEAR(at(1, 99, 1), 254 * (1 - v), 2);
+  EXPECT_NEAR(at(1, 99, 2), 254 * (1 - v) + 255 * v, 2);
+  // The dot's centre: nearly half red over the mid grey.
+  double a = (128 - 64 * (std::hypot(0.5, 0.5) / 20 / 0.4)) / 255;
+  EXPECT_NEAR(at(2, 50, 0), 129 * (1 - a) + 255 * a, 2);
+  EXPECT_NEAR(at(2, 50, 1), 129 * (1 - a), 2);
+  EXPECT_EQ(at(2, 50, 3), 255);
 }
 
 }  // namespace
