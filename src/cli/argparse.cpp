@@ -387,7 +387,6 @@ const CommandDef* find_sub(const CommandDef& cmd, const std::string& name) {
 
 // `help [COMMAND]...` below the command at the end of `c`.
 Outcome run_help_subcommand(Ctx c, const std::vector<std::string>& argv, size_t i) {
-  Ctx owner = c;
   Ctx self = c;
   self.names.push_back("help");
   self.help_cmd = true;
@@ -410,7 +409,6 @@ Outcome run_help_subcommand(Ctx c, const std::vector<std::string>& argv, size_t 
     target.chain.push_back(sub);
     target.names.push_back(word);
   }
-  (void)owner;
   return help_response(target, true);
 }
 
