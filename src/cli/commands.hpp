@@ -14,5 +14,8 @@ CmdResult run_align(const AlignArgs& args);
 CmdResult run_render_frame(const RenderFrameArgs& args);
 CmdResult run_thumbnail(const ThumbnailArgs& args);
 CmdResult run_export(const ExportArgs& args);
+// The photo-service leaves of `backdrop` (cmd_unsplash.cpp).
+CmdResult run_backdrop_search(const backdrop_cmd::Search& args);
+CmdResult run_backdrop_fetch(const backdrop_cmd::Fetch& args);
 
 }  // namespace melvox::cli
