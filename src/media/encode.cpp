@@ -405,8 +405,10 @@ Result<void> video_encoder_finish(VideoEncoder enc) {
     // Nothing was pushed: let the AV1 encoder see a frame, then throw its output away so the
     // file still holds no video packets.
     enc.feed_black_frame_if_unfed();
-    avcodec_send_frame(enc.codec_context_, nullptr);
-    while (avcodec_receive_packet(enc.codec_context_, enc.packet_) >= 0) av_packet_unref(enc.packet_);
+    int ret = avcodec_send_frame(enc.codec_context_, nullptr);
+    if (ret < 0) return fail(ffmpeg_error(ret));
+    while ((ret = avcodec_receive_packet(enc.codec_context_, enc.packet_)) >= 0) av_packet_unref(enc.packet_);
+    if (ret != AVERROR_EOF && ret != AVERROR(EAGAIN)) return fail(ffmpeg_error(ret));
   } else {
     const int ret = avcodec_send_frame(enc.codec_context_, nullptr);
     if (ret < 0) return fail(ffmpeg_error(ret));
