@@ -201,5 +201,32 @@ TEST(ClassicCatalogue, RegistryPlaces) {
   EXPECT_EQ(backgrounds.front()->describe().id, "ember-glow");
 }
 
+// A frame is a pure function of its context: alone, with fresh fonts, it equals the same frame
+// rendered after many others.
+TEST(ClassicCatalogue, FrameAloneEqualsFrameAfterOthers) {
+  FontRegistry fresh = register_fonts();
+  for (const Entry& e : templates_table()) {
+    SCOPED_TRACE(e.id);
+    auto t = testing::template_by_id(e.id);
+    const json cfg = testing::config_with(*t);
+    for (auto kind : {model::LineKind::Verse, model::LineKind::Section, model::LineKind::Adlib}) {
+      engine::TimelineLine line{"a", "Hello there world", 10, 90, kind};
+      render::Scene alone;
+      t->render(alone, LineContext{line, cfg, fresh, 40, 90, 12.5f, 30, 640, 360});
+
+      for (uint32_t f = 0; f < 40; ++f) {
+        engine::TimelineLine other{"b", f % 2 ? "Other words" : "verse two", 0, 60, model::LineKind::Chorus};
+        render::Scene scratch;
+        t->render(scratch, LineContext{other, cfg, testing::fonts(), f, 60, 7.0f, 24, 320, 320});
+        t->render(scratch, LineContext{line, cfg, testing::fonts(), f, 90, 12.5f, 30, 640, 360});
+      }
+      render::Scene after;
+      t->render(after, LineContext{line, cfg, testing::fonts(), 40, 90, 12.5f, 30, 640, 360});
+      EXPECT_FALSE(alone.empty());
+      EXPECT_EQ(testing::fingerprint(after), testing::fingerprint(alone)) << static_cast<int>(kind);
+    }
+  }
+}
+
 }  // namespace
 }  // namespace melvox::component

@@ -57,12 +57,27 @@ inline render::Scene render_line(const Template& t, const json& config, const Li
   return scene;
 }
 
+// The commands of one kind, in order. Called on a temporary scene the result keeps that scene
+// alive, so the pointers never dangle.
 template <class Cmd>
-std::vector<const Cmd*> commands_of(const render::Scene& scene) {
-  std::vector<const Cmd*> out;
+struct CommandList : std::vector<const Cmd*> {
+  std::shared_ptr<const render::Scene> owner;
+};
+
+template <class Cmd>
+CommandList<Cmd> commands_of(const render::Scene& scene) {
+  CommandList<Cmd> out;
   for (const auto& c : scene.commands()) {
     if (auto* p = std::get_if<Cmd>(&c)) out.push_back(p);
   }
+  return out;
+}
+
+template <class Cmd>
+CommandList<Cmd> commands_of(render::Scene&& scene) {
+  auto owner = std::make_shared<const render::Scene>(std::move(scene));
+  CommandList<Cmd> out = commands_of<Cmd>(*owner);
+  out.owner = std::move(owner);
   return out;
 }
 
