@@ -1,0 +1,195 @@
+#pragma once
+// Fixtures of the marquee, extrude, bounce and tracked template tests: one font registry, a
+// line renderer, command accessors and a text form of recorded scenes for comparisons.
+#include <gtest/gtest.h>
+
+#include <array>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <variant>
+#include <vector>
+
+#include "component/config.hpp"
+#include "component/registry.hpp"
+#include "component/text.hpp"
+#include "media/png.hpp"
+#include "render/rasteriser.hpp"
+#include "render/scene.hpp"
+
+namespace melvox::component::tpl2 {
+
+inline FontRegistry& fonts() {
+  static FontRegistry reg = register_fonts();
+  return reg;
+}
+
+inline std::unique_ptr<Template> by_id(std::string_view id) {
+  auto t = find_component(all_templates(), id);
+  EXPECT_TRUE(t) << id;
+  return t;
+}
+
+// The schema's defaults with `overrides` put over them (not normalised again, so a test can
+// pass values outside a slider's range).
+inline json config_with(const Template& t, const json& overrides = json::object()) {
+  json c = normalize_config(t.schema(), json::object());
+  for (auto it = overrides.begin(); it != overrides.end(); ++it) c[it.key()] = it.value();
+  return c;
+}
+
+struct Line {
+  std::string text = "Hello world";
+  model::LineKind kind = model::LineKind::Verse;
+  uint32_t frame = 0;
+  uint32_t frames = 90;
+  float frames_per_beat = 15.0f;
+  uint32_t fps = 30;
+  uint32_t width = 640;
+  uint32_t height = 360;
+};
+
+inline render::Scene render_line(const Template& t, const json& config, const Line& a) {
+  engine::TimelineLine line{"l1", a.text, 40, a.frames, a.kind};
+  LineContext ctx{line, config, fonts(), a.frame, a.frames, a.frames_per_beat, a.fps, a.width, a.height};
+  render::Scene scene;
+  t.render(scene, ctx);
+  return scene;
+}
+
+template <class Cmd>
+std::vector<const Cmd*> all_of(const render::Scene& scene) {
+  std::vector<const Cmd*> out;
+  for (const auto& c : scene.commands()) {
+    if (auto* p = std::get_if<Cmd>(&c)) out.push_back(p);
+  }
+  return out;
+}
+// The pointers would dangle past the statement.
+template <class Cmd>
+std::vector<const Cmd*> all_of(const render::Scene&& scene) = delete;
+
+// The glyph commands of a scene that it keeps alive, for a scene rendered in place.
+struct GlyphDraws {
+  std::shared_ptr<const render::Scene> scene;
+  std::vector<const render::GlyphsCmd*> cmds;
+  size_t size() const { return cmds.size(); }
+  bool empty() const { return cmds.empty(); }
+  const render::GlyphsCmd* operator[](size_t i) const { return cmds.at(i); }
+  const render::GlyphsCmd* front() const { return cmds.at(0); }
+  const render::GlyphsCmd* back() const { return cmds.at(cmds.size() - 1); }
+};
+
+inline GlyphDraws glyph_draws(render::Scene&& scene) {
+  GlyphDraws out;
+  out.scene = std::make_shared<const render::Scene>(std::move(scene));
+  out.cmds = all_of<render::GlyphsCmd>(*out.scene);
+  return out;
+}
+
+inline render::Color color_of(const render::Brush& b) {
+  const render::Color* c = std::get_if<render::Color>(&b);
+  EXPECT_TRUE(c) << "not a solid brush";
+  return c ? *c : render::Color{-1, -1, -1, -1};
+}
+
+inline render::Color rgb8(int r, int g, int b, float a = 1.0f) {
+  return render::Color::rgba8(static_cast<uint8_t>(r), static_cast<uint8_t>(g), static_cast<uint8_t>(b))
+      .with_alpha(a);
+}
+
+// round(clamp(a, 0, 1) * 255) / 255.
+inline float q8(double a) {
+  const double c = a < 0 ? 0 : a > 1 ? 1 : a;
+  return static_cast<float>(std::round(c * 255.0)) / 255.0f;
+}
+
+// Glyph commands of a layout drawn once (runs with glyphs).
+inline size_t run_count(const TextLayout& layout) {
+  size_t n = 0;
+  for (const auto& line : layout.lines) {
+    for (const auto& run : line.runs) n += run.glyphs.empty() ? 0 : 1;
+  }
+  return n;
+}
+
+inline std::string scene_text(const render::Scene& scene) {
+  std::string out;
+  char buf[64];
+  auto num = [&](double v) {
+    std::snprintf(buf, sizeof buf, "%.17g ", v);
+    out += buf;
+  };
+  auto affine = [&](const render::Affine& t) {
+    for (double v : {t.a, t.b, t.c, t.d, t.e, t.f}) num(v);
+  };
+  auto brush = [&](const render::Brush& b) {
+    if (auto* c = std::get_if<render::Color>(&b)) {
+      for (float v : {c->r, c->g, c->b, c->a}) num(v);
+    } else {
+      out += "gradient ";
+    }
+  };
+  auto shape = [&](const render::Shape& s) {
+    if (auto* r = std::get_if<render::Rect>(&s)) {
+      for (double v : {r->x0, r->y0, r->x1, r->y1}) num(v);
+    } else {
+      out += "shape ";
+    }
+  };
+  for (const auto& c : scene.commands()) {
+    if (auto* f = std::get_if<render::FillCmd>(&c)) {
+      out += "fill ";
+      affine(f->transform);
+      brush(f->brush);
+      shape(f->shape);
+    } else if (auto* p = std::get_if<render::PushLayerCmd>(&c)) {
+      out += "push ";
+      num(p->alpha);
+      affine(p->transform);
+      shape(p->clip);
+    } else if (std::holds_alternative<render::PopLayerCmd>(c)) {
+      out += "pop ";
+    } else if (auto* g = std::get_if<render::GlyphsCmd>(&c)) {
+      out += "glyphs " + (g->font ? g->font->key() : std::string("?")) + " ";
+      num(g->font_size);
+      affine(g->transform);
+      brush(g->brush);
+      for (const auto& gl : g->glyphs) {
+        num(gl.id);
+        num(gl.x);
+        num(gl.y);
+      }
+    } else {
+      out += "other ";
+    }
+    out += "\n";
+  }
+  return out;
+}
+
+struct Pixels {
+  uint32_t width = 0, height = 0;
+  std::vector<uint8_t> rgba;
+  std::array<int, 4> at(uint32_t x, uint32_t y) const {
+    const size_t i = (static_cast<size_t>(y) * width + x) * 4;
+    return {rgba[i], rgba[i + 1], rgba[i + 2], rgba[i + 3]};
+  }
+};
+
+// Rasterised over black; with MELVOX_TEST_PNG_DIR set the frame is also written there as
+// `<name>.png` for a look by eye.
+inline Pixels rasterise_scene(const render::Scene& scene, uint32_t w, uint32_t h, const std::string& name = {}) {
+  Pixels p{w, h, std::vector<uint8_t>(static_cast<size_t>(w) * h * 4)};
+  render::rasterise(scene, w, h, p.rgba.data());
+  if (const char* dir = std::getenv("MELVOX_TEST_PNG_DIR"); dir && !name.empty()) {
+    auto written = media::write_png_rgba(std::string(dir) + "/" + name + ".png", p.rgba, w, h);
+    EXPECT_TRUE(written.has_value());
+  }
+  return p;
+}
+
+}  // namespace melvox::component::tpl2
