@@ -30,6 +30,8 @@ inline FontRegistry& fonts() {
 
 inline Color rgb(uint8_t r, uint8_t g, uint8_t b, float a = 1.0f) { return {r / 255.0f, g / 255.0f, b / 255.0f, a}; }
 inline float q(int byte) { return byte / 255.0f; }
+// round(clamp(x, 0, 1) * 255) / 255
+inline float q8(double x) { return static_cast<float>(std::round(std::fmin(std::fmax(x, 0.0), 1.0) * 255)) / 255.0f; }
 
 struct Frame {
   uint32_t frame = 0;
