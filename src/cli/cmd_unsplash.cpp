@@ -150,6 +150,9 @@ CmdResult run_backdrop_fetch_with(const UnsplashClient& client, const backdrop_c
   const std::string name = "Unsplash " + photo.id + " — " + photo.author;
   auto meta = model::backdrop_meta_for_asset(store, *asset_id, name, true);
   if (!meta) return fail(probing_image_context(meta.error()));
+  // Bytes that are no picture (an error page served with 200) probe without a size here;
+  // such a file is no backdrop.
+  if (meta->width == 0 || meta->height == 0) return fail(probing_image_context(Error("no picture size found")));
   print_line(fmt::format("stored {} ({}x{} after sizing)", name, meta->width, meta->height));
 
   project.background_video = std::move(*meta);
