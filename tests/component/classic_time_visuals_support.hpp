@@ -3,6 +3,7 @@
 // visual over a given configuration, and typed access to the recorded commands.
 #include <gtest/gtest.h>
 
+#include <deque>
 #include <memory>
 #include <string>
 #include <vector>
@@ -67,6 +68,14 @@ std::vector<const Cmd*> all_of(const render::Scene& scene) {
   for (const auto& c : scene.commands())
     if (auto* p = std::get_if<Cmd>(&c)) out.push_back(p);
   return out;
+}
+
+// A temporary scene is kept for the rest of the run, so the pointers never dangle.
+template <class Cmd>
+std::vector<const Cmd*> all_of(render::Scene&& scene) {
+  static std::deque<render::Scene> kept;
+  kept.push_back(std::move(scene));
+  return all_of<Cmd>(static_cast<const render::Scene&>(kept.back()));
 }
 
 template <class Cmd>
