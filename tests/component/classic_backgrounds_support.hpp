@@ -203,33 +203,44 @@ inline bool all_finite(const render::Scene& scene) {
   return text.find("nan") == std::string::npos && text.find("inf") == std::string::npos;
 }
 
+// Appends one recorded command to another scene.
+inline void copy_command(render::Scene& out, const render::Command& c) {
+  std::visit(
+      [&](const auto& v) {
+        using T = std::decay_t<decltype(v)>;
+        if constexpr (std::is_same_v<T, render::FillCmd>) {
+          out.fill(v.rule, v.transform, v.brush, v.brush_transform, v.shape);
+        } else if constexpr (std::is_same_v<T, render::StrokeCmd>) {
+          out.stroke(v.style, v.transform, v.brush, v.brush_transform, v.shape);
+        } else if constexpr (std::is_same_v<T, render::PushLayerCmd>) {
+          out.push_layer(v.blend, v.alpha, v.transform, v.clip);
+        } else if constexpr (std::is_same_v<T, render::PopLayerCmd>) {
+          out.pop_layer();
+        } else if constexpr (std::is_same_v<T, render::GlyphsCmd>) {
+          out.draw_glyphs(v);
+        } else if constexpr (std::is_same_v<T, render::BlurredRectCmd>) {
+          out.draw_blurred_rounded_rect(v.transform, v.rect, v.color, v.radius, v.std_dev);
+        } else {
+          out.draw_image(v.image, v.transform);
+        }
+      },
+      c);
+}
+
 // The same scene without the commands of one kind (to see what they add once rasterised).
 template <class Skip>
 render::Scene without(const render::Scene& scene) {
   render::Scene out;
-  for (const auto& c : scene.commands()) {
-    std::visit(
-        [&](const auto& v) {
-          using T = std::decay_t<decltype(v)>;
-          if constexpr (std::is_same_v<T, Skip>) {
-          } else if constexpr (std::is_same_v<T, render::FillCmd>) {
-            out.fill(v.rule, v.transform, v.brush, v.brush_transform, v.shape);
-          } else if constexpr (std::is_same_v<T, render::StrokeCmd>) {
-            out.stroke(v.style, v.transform, v.brush, v.brush_transform, v.shape);
-          } else if constexpr (std::is_same_v<T, render::PushLayerCmd>) {
-            out.push_layer(v.blend, v.alpha, v.transform, v.clip);
-          } else if constexpr (std::is_same_v<T, render::PopLayerCmd>) {
-            out.pop_layer();
-          } else if constexpr (std::is_same_v<T, render::GlyphsCmd>) {
-            out.draw_glyphs(v);
-          } else if constexpr (std::is_same_v<T, render::BlurredRectCmd>) {
-            out.draw_blurred_rounded_rect(v.transform, v.rect, v.color, v.radius, v.std_dev);
-          } else {
-            out.draw_image(v.image, v.transform);
-          }
-        },
-        c);
-  }
+  for (const auto& c : scene.commands())
+    if (!std::holds_alternative<Skip>(c)) copy_command(out, c);
+  return out;
+}
+
+// The same scene without the command at `index`.
+inline render::Scene without_command(const render::Scene& scene, size_t index) {
+  render::Scene out;
+  for (size_t i = 0; i < scene.commands().size(); ++i)
+    if (i != index) copy_command(out, scene.commands()[i]);
   return out;
 }
 
