@@ -132,7 +132,7 @@ TEST(GalaxySpiralBackground, ParticlesGlowNearTheCore) {
       const auto& dot = fills[i + 1];
       EXPECT_EQ(std::get<render::Circle>(dot.shape).center, circle.center);
       EXPECT_GE(circle.radius, std::get<render::Circle>(dot.shape).radius + 1);
-      // 3V + 1 + z exceeds the dot radius z by the pixel part.
+      // 3V + 1 + z exceeds the dot radius z by the pixel term.
       const float dot_r = std::get<Color>(dot.brush).r;
       EXPECT_TRUE(dot_r == hot.r || dot_r == arm.r);
       if (dot_r == arm.r) ++warm_around_arm;

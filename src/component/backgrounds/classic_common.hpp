@@ -1,5 +1,5 @@
 #pragma once
-// Small pieces shared by the stand-alone backgrounds: the hash, beat clocks and the full-frame
+// Small helpers shared by the stand-alone backgrounds: the hash, beat clocks and the full-frame
 // fills and layers they all open with.
 #include <algorithm>
 #include <cmath>
