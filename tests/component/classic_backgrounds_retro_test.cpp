@@ -14,11 +14,11 @@ constexpr double kPi = std::numbers::pi;
 
 // ---- Cassette Tape ----
 
-// Command indexes of one frame: 9 cassette parts, two spools of 9, the vignette.
+// Command indexes of one frame: 9 cassette fills and strokes, two spools of 9, the vignette.
 constexpr size_t kBody = 2, kEdge = 3, kLabel = 4, kLedGlow = 5, kLed = 6, kWindow = 7, kTape = 8, kLeftSpool = 9,
                  kRightSpool = 18;
 
-TEST(CassetteTapeBackground, PartsInOrderAndScaledToTheShorterSide) {
+TEST(CassetteTapeBackground, DrawnInOrderAndScaledToTheShorterSide) {
   Subject s("cassette-tape");
   const render::Scene sc = s.at({0, 15.0f, 1920, 1080});
   ASSERT_EQ(sc.commands().size(), 28u);
