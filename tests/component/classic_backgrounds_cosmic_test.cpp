@@ -188,9 +188,14 @@ TEST(GalaxySpiralBackground, TurnsAboutTheCentreAndThrobs) {
 
 TEST(GalaxySpiralBackground, ZeroSizeDotsAreHalfAPixel) {
   Subject s("galaxy-spiral");
-  for (const auto& f : all_of<render::FillCmd>(s.at({4, 15.0f, 0, 0})))
-    if (std::holds_alternative<Color>(f.brush) && std::holds_alternative<render::Circle>(f.shape))
+  size_t dots = 0;
+  for (const auto& f : all_of<render::FillCmd>(s.at({4, 15.0f, 0, 0}))) {
+    if (std::holds_alternative<Color>(f.brush) && std::holds_alternative<render::Circle>(f.shape)) {
       EXPECT_EQ(std::get<render::Circle>(f.shape).radius, 0.5);
+      ++dots;
+    }
+  }
+  EXPECT_EQ(dots, 280u);
 }
 
 // ---- Starfield Warp ----
