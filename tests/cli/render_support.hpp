@@ -157,6 +157,13 @@ class RenderCliTest : public CliTest {
     return **loaded;
   }
 
+  // The stored project as `project show` prints it.
+  json project_doc(const std::string& id) {
+    auto doc = parse_json(show(id));
+    EXPECT_TRUE(doc.has_value());
+    return doc ? *doc : json();
+  }
+
   // A tiny canvas; with `song_seconds` a generated song is copied in through `project new`.
   std::string small_project(const std::string& title, uint32_t w, uint32_t h, uint32_t fps,
                             std::optional<double> song_seconds = std::nullopt) {
