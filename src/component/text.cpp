@@ -3,10 +3,14 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <filesystem>
+#include <fstream>
+#include <map>
 #include <mutex>
 #include <shared_mutex>
 #include <unordered_map>
 
+#include <fontconfig/fontconfig.h>
 #include <ft2build.h>
 #include FT_FREETYPE_H
 #include FT_OUTLINE_H
@@ -32,14 +36,13 @@ class FtFontFace final : public FontFace {
  public:
   FtFontFace(std::string key, std::span<const uint8_t> data, uint32_t index, double upem)
       : key_(std::move(key)), data_(data), index_(index), upem_(upem) {
-    if (FT_Init_FreeType(&lib_) != 0) {
-      lib_ = nullptr;
-      return;
-    }
-    if (FT_New_Memory_Face(lib_, data_.data(), static_cast<FT_Long>(data_.size()), static_cast<FT_Long>(index_),
-                           &face_) != 0) {
-      face_ = nullptr;
-    }
+    open();
+  }
+  // An installed font: the face keeps its own copy of the file and reads its em from it.
+  FtFontFace(std::string key, std::vector<uint8_t> owned, uint32_t index)
+      : key_(std::move(key)), owned_(std::move(owned)), data_(owned_), index_(index), upem_(1000) {
+    open();
+    if (face_ && face_->units_per_EM != 0) upem_ = face_->units_per_EM;
   }
   ~FtFontFace() override {
     if (face_) FT_Done_Face(face_);
@@ -48,6 +51,7 @@ class FtFontFace final : public FontFace {
   FtFontFace(const FtFontFace&) = delete;
   FtFontFace& operator=(const FtFontFace&) = delete;
 
+  bool valid() const { return face_ != nullptr; }
   double units_per_em() const override { return upem_; }
   const std::string& key() const override { return key_; }
   std::span<const uint8_t> data() const override { return data_; }
@@ -69,6 +73,17 @@ class FtFontFace final : public FontFace {
   }
 
  private:
+  void open() {
+    if (FT_Init_FreeType(&lib_) != 0) {
+      lib_ = nullptr;
+      return;
+    }
+    if (FT_New_Memory_Face(lib_, data_.data(), static_cast<FT_Long>(data_.size()), static_cast<FT_Long>(index_),
+                           &face_) != 0) {
+      face_ = nullptr;
+    }
+  }
+
   struct Sink {
     render::BezPath path;
     bool open = false;
@@ -111,6 +126,7 @@ class FtFontFace final : public FontFace {
   }
 
   std::string key_;
+  std::vector<uint8_t> owned_;  // empty for the embedded fonts
   std::span<const uint8_t> data_;
   uint32_t index_;
   double upem_;
@@ -143,6 +159,101 @@ std::string family_from_file(hb_face_t* face) {
   return {};
 }
 
+// ---- installed fonts ------------------------------------------------------------------------
+
+// One installed face that fallback may use, in fontconfig's order of preference.
+struct InstalledFont {
+  std::string path;
+  uint32_t index = 0;
+  FcCharSet* charset = nullptr;  // owned by the process-wide font set below
+};
+
+// fontconfig is asked once per process, lazily: a sort of every installed font against a
+// neutral request (no family, no locale, so the answer does not depend on the environment).
+// A sort that also asks for one character ranks the fonts that have it in this same order,
+// so the first font of this list that has a character is the one such a sort would pick, at
+// the cost of a charset probe instead of a sort per character.
+class InstalledFonts {
+ public:
+  static InstalledFonts& get() {
+    static InstalledFonts fonts;
+    return fonts;
+  }
+
+  // Up to `limit` installed faces covering `c`, best first.
+  std::vector<InstalledFont> covering(UChar32 c, size_t limit) {
+    std::lock_guard lock(mu_);
+    load();
+    std::vector<InstalledFont> out;
+    for (const auto& f : fonts_) {
+      if (out.size() >= limit) break;
+      if (FcCharSetHasChar(f.charset, static_cast<FcChar32>(c))) out.push_back(f);
+    }
+    return out;
+  }
+
+ private:
+  void load() {
+    if (loaded_) return;
+    loaded_ = true;
+    config_ = FcInitLoadConfigAndFonts();
+    if (!config_) return;
+    FcPattern* pat = FcPatternCreate();
+    FcLangSet* langs = FcLangSetCreate();
+    FcLangSetAdd(langs, reinterpret_cast<const FcChar8*>("und"));
+    FcPatternAddLangSet(pat, FC_LANG, langs);
+    FcLangSetDestroy(langs);
+    FcPatternAddBool(pat, FC_SCALABLE, FcTrue);
+    FcPatternAddBool(pat, FC_COLOR, FcFalse);
+    FcPatternAddBool(pat, FC_VARIABLE, FcFalse);
+    FcConfigSubstitute(config_, pat, FcMatchPattern);
+    FcDefaultSubstitute(pat);
+    FcResult result = FcResultNoMatch;
+    set_ = FcFontSort(config_, pat, FcFalse, nullptr, &result);
+    FcPatternDestroy(pat);
+    if (!set_) return;
+    for (int i = 0; i < set_->nfont; ++i) {
+      FcPattern* f = set_->fonts[i];
+      FcChar8* file = nullptr;
+      FcCharSet* cs = nullptr;
+      int index = 0;
+      FcBool flag = FcFalse;
+      if (FcPatternGetString(f, FC_FILE, 0, &file) != FcResultMatch || !file) continue;
+      if (FcPatternGetCharSet(f, FC_CHARSET, 0, &cs) != FcResultMatch || !cs) continue;
+      if (FcPatternGetInteger(f, FC_INDEX, 0, &index) != FcResultMatch) index = 0;
+      // Only plain outlines: named instances would need variation coordinates, and colour or
+      // bitmap glyphs have no outline to fill.
+      if (index < 0 || (index >> 16) != 0) continue;
+      if (FcPatternGetBool(f, FC_OUTLINE, 0, &flag) == FcResultMatch && !flag) continue;
+      if (FcPatternGetBool(f, FC_COLOR, 0, &flag) == FcResultMatch && flag) continue;
+      fonts_.push_back({reinterpret_cast<const char*>(file), static_cast<uint32_t>(index), cs});
+    }
+  }
+
+  // Kept for the life of the process: the charsets above point into them.
+  std::mutex mu_;
+  bool loaded_ = false;
+  FcConfig* config_ = nullptr;
+  FcFontSet* set_ = nullptr;
+  std::vector<InstalledFont> fonts_;
+};
+
+// Installed font files are read whole; anything larger is not a font worth a fallback.
+constexpr std::uintmax_t kMaxInstalledFontBytes = 256u << 20;
+
+std::vector<uint8_t> read_font_file(const std::string& path) {
+  std::error_code ec;
+  if (!std::filesystem::is_regular_file(path, ec)) return {};
+  std::ifstream in(path, std::ios::binary | std::ios::ate);
+  if (!in) return {};
+  std::streamoff size = in.tellg();
+  if (size <= 0 || static_cast<std::uintmax_t>(size) > kMaxInstalledFontBytes) return {};
+  std::vector<uint8_t> bytes(static_cast<size_t>(size));
+  in.seekg(0);
+  if (!in.read(reinterpret_cast<char*>(bytes.data()), size)) return {};
+  return bytes;
+}
+
 }  // namespace
 
 // ---- registry -------------------------------------------------------------------------------
@@ -159,30 +270,93 @@ struct FontRegistry::Impl {
     float ascender = 0;   // font units, up
     float descender = 0;  // font units, positive down
   };
-  std::vector<Entry> entries;
+  // Shaping in font units: positions are scaled by size / upem afterwards.
+  static void init_metrics(Entry& e) {
+    unsigned upem = hb_face_get_upem(e.hb_face);
+    e.upem = static_cast<float>(upem == 0 ? 1000 : upem);
+    hb_font_set_scale(e.hb_font, static_cast<int>(e.upem), static_cast<int>(e.upem));
+    hb_font_extents_t ext{};
+    hb_font_get_h_extents(e.hb_font, &ext);
+    e.ascender = static_cast<float>(ext.ascender);
+    e.descender = static_cast<float>(-ext.descender);
+  }
+
+  std::vector<Entry> entries;  // the built-in fonts, in table order
   std::string default_family;
   std::vector<std::pair<std::string, std::string>> key_map;
   hb_buffer_t* buffer = nullptr;
   std::unique_ptr<icu::BreakIterator> line_breaks;
   std::unique_ptr<icu::BreakIterator> graphemes;
 
+  // Installed faces loaded for fallback, numbered after the built-ins; each file and index is
+  // loaded once, and the face chosen for each code point is remembered.
+  std::vector<Entry> installed;
+  std::map<std::pair<std::string, uint32_t>, size_t> installed_by_file;  // SIZE_MAX: unusable
+  std::unordered_map<UChar32, size_t> installed_for;                     // SIZE_MAX: none
+
   ~Impl() {
-    for (auto& e : entries) {
-      hb_font_destroy(e.hb_font);
-      hb_face_destroy(e.hb_face);
-      hb_blob_destroy(e.blob);
+    for (auto* list : {&entries, &installed}) {
+      for (auto& e : *list) {
+        hb_font_destroy(e.hb_font);
+        hb_face_destroy(e.hb_face);
+        hb_blob_destroy(e.blob);
+      }
     }
     hb_buffer_destroy(buffer);
   }
+
+  const Entry& entry(size_t i) const { return i < entries.size() ? entries[i] : installed[i - entries.size()]; }
 
   size_t entry_for_family(std::string_view family) const {
     for (size_t i = 0; i < entries.size(); ++i)
       if (equals_ignore_ascii_case(entries[i].family, family)) return i;
     return 0;
   }
-  bool supports(size_t entry, UChar32 c) const {
+  bool supports(size_t i, UChar32 c) const {
     hb_codepoint_t g = 0;
-    return hb_font_get_nominal_glyph(entries[entry].hb_font, static_cast<hb_codepoint_t>(c), &g) != 0;
+    return hb_font_get_nominal_glyph(entry(i).hb_font, static_cast<hb_codepoint_t>(c), &g) != 0;
+  }
+
+  // The installed face to draw `c` with when no built-in font has it, or SIZE_MAX.
+  size_t installed_face_for(UChar32 c) {
+    if (auto it = installed_for.find(c); it != installed_for.end()) return it->second;
+    size_t found = SIZE_MAX;
+    // A few candidates, in case the best one's file cannot be read or lies about its coverage.
+    for (const InstalledFont& f : InstalledFonts::get().covering(c, 4)) {
+      size_t i = load_installed(f);
+      if (i != SIZE_MAX && supports(i, c)) {
+        found = i;
+        break;
+      }
+    }
+    installed_for.emplace(c, found);
+    return found;
+  }
+
+  size_t load_installed(const InstalledFont& f) {
+    auto file_key = std::make_pair(f.path, f.index);
+    if (auto it = installed_by_file.find(file_key); it != installed_by_file.end()) return it->second;
+    size_t slot = SIZE_MAX;
+    std::vector<uint8_t> bytes = read_font_file(f.path);
+    if (!bytes.empty()) {
+      auto face =
+          std::make_shared<FtFontFace>("system:" + f.path + "#" + std::to_string(f.index), std::move(bytes), f.index);
+      if (face->valid()) {
+        Entry e;
+        e.key = face->key();
+        e.blob = hb_blob_create(reinterpret_cast<const char*>(face->data().data()),
+                                static_cast<unsigned>(face->data().size()), HB_MEMORY_MODE_READONLY, nullptr, nullptr);
+        e.hb_face = hb_face_create(e.blob, f.index);
+        e.hb_font = hb_font_create(e.hb_face);
+        init_metrics(e);
+        e.family = family_from_file(e.hb_face);
+        e.face = std::move(face);
+        slot = entries.size() + installed.size();
+        installed.push_back(std::move(e));
+      }
+    }
+    installed_by_file.emplace(std::move(file_key), slot);
+    return slot;
   }
 };
 
@@ -198,6 +372,8 @@ const std::string& FontRegistry::family_for(std::string_view key) const {
 }
 
 const std::string& FontRegistry::default_family() const { return impl_->default_family; }
+
+size_t FontRegistry::installed_font_lookups() const { return impl_->installed_for.size(); }
 
 FontHandle FontRegistry::face_for_family(std::string_view family) const {
   for (const auto& e : impl_->entries)
@@ -222,13 +398,7 @@ FontRegistry register_fonts() {
                             HB_MEMORY_MODE_READONLY, nullptr, nullptr);
     e.hb_face = hb_face_create(e.blob, 0);
     e.hb_font = hb_font_create(e.hb_face);
-    unsigned upem = hb_face_get_upem(e.hb_face);
-    e.upem = static_cast<float>(upem == 0 ? 1000 : upem);
-    hb_font_set_scale(e.hb_font, static_cast<int>(e.upem), static_cast<int>(e.upem));
-    hb_font_extents_t ext{};
-    hb_font_get_h_extents(e.hb_font, &ext);
-    e.ascender = static_cast<float>(ext.ascender);
-    e.descender = static_cast<float>(-ext.descender);
+    FontRegistry::Impl::init_metrics(e);
     std::string family = family_from_file(e.hb_face);
     e.family = family.empty() ? std::string(f.family) : family;
     e.face = std::make_shared<FtFontFace>(e.key, f.data, 0, e.upem);
@@ -298,7 +468,8 @@ TextLayout layout_text(FontRegistry& fonts, std::string_view text, std::string_v
   const size_t primary = reg.entry_for_family(fonts.family_for(font_key));
 
   // Font per grapheme: the family when it has every character, else the first built-in that
-  // does, else the family (its missing-glyph box).
+  // does, else the installed font chosen for its first character the family lacks, else the
+  // family (its missing-glyph box). Text the built-ins cover never reaches installed fonts.
   std::vector<size_t> font_of(static_cast<size_t>(n), primary);
   std::vector<UScriptCode> script_of(static_cast<size_t>(n), USCRIPT_COMMON);
   {
@@ -312,23 +483,34 @@ TextLayout layout_text(FontRegistry& fonts, std::string_view text, std::string_v
     if (bounds.back() != n) bounds.push_back(n);
     for (size_t b = 0; b + 1 < bounds.size(); ++b) {
       int32_t s = bounds[b], e = bounds[b + 1];
+      auto needs = [](UChar32 c) {
+        return !is_hard_break(c) && c != 0x20 && !u_hasBinaryProperty(c, UCHAR_DEFAULT_IGNORABLE_CODE_POINT);
+      };
       auto covered_by = [&](size_t entry) {
         for (int32_t i = s; i < e;) {
           UChar32 c = u.char32At(i);
-          if (!is_hard_break(c) && c != 0x20 && !u_hasBinaryProperty(c, UCHAR_DEFAULT_IGNORABLE_CODE_POINT) &&
-              !reg.supports(entry, c))
-            return false;
+          if (needs(c) && !reg.supports(entry, c)) return false;
           i += U16_LENGTH(c);
         }
         return true;
       };
       size_t chosen = primary;
       if (!covered_by(primary)) {
-        for (size_t k = 0; k < reg.entries.size(); ++k) {
+        bool found = false;
+        for (size_t k = 0; k < reg.entries.size() && !found; ++k) {
           if (k != primary && covered_by(k)) {
             chosen = k;
+            found = true;
+          }
+        }
+        for (int32_t i = s; i < e && !found;) {
+          UChar32 c = u.char32At(i);
+          if (needs(c) && !reg.supports(primary, c)) {
+            size_t sys = reg.installed_face_for(c);
+            if (sys != SIZE_MAX && covered_by(sys)) chosen = sys;
             break;
           }
+          i += U16_LENGTH(c);
         }
       }
       for (int32_t i = s; i < e; ++i) font_of[static_cast<size_t>(i)] = chosen;
@@ -368,7 +550,7 @@ TextLayout layout_text(FontRegistry& fonts, std::string_view text, std::string_v
   std::vector<Cluster> clusters;
   for (size_t it = 0; it < items.size(); ++it) {
     const Item& item = items[it];
-    const auto& entry = reg.entries[item.entry];
+    const auto& entry = reg.entry(item.entry);
     hb_buffer_t* hb = reg.buffer;
     hb_buffer_clear_contents(hb);
     hb_buffer_add_utf16(hb, reinterpret_cast<const uint16_t*>(buf), n, static_cast<unsigned>(item.start),
@@ -474,7 +656,7 @@ TextLayout layout_text(FontRegistry& fonts, std::string_view text, std::string_v
     bool any = false;
     for (size_t k = ls; k < le; ++k) {
       if (k > ls && clusters[k].item == clusters[k - 1].item) continue;
-      const auto& entry = reg.entries[items[clusters[k].item].entry];
+      const auto& entry = reg.entry(items[clusters[k].item].entry);
       float scale = size / entry.upem;
       float asc = entry.ascender * scale, desc = entry.descender * scale;
       float box = line_height * size;
@@ -502,7 +684,7 @@ TextLayout layout_text(FontRegistry& fonts, std::string_view text, std::string_v
       if (!c.glyphs.empty()) {
         if (run_item != c.item) {
           GlyphRun run;
-          run.font = reg.entries[items[c.item].entry].face;
+          run.font = reg.entry(items[c.item].entry).face;
           run.font_size = size;
           run.offset = pen;
           run.baseline = line.baseline;

@@ -17,8 +17,8 @@ namespace melvox::component {
 // Horizontal alignment of every line within the max width.
 enum class Alignment : uint8_t { Start = 0, Center = 1, End = 2 };
 
-// One built-in font face: its file data and index within that file, and the glyph outlines
-// the rasteriser asks for (cached, safe to call from several bands at once).
+// One font face, built-in or installed: its file data and index within that file, and the
+// glyph outlines the rasteriser asks for (cached, safe to call from several bands at once).
 class FontFace : public render::GlyphSource {
  public:
   virtual std::span<const uint8_t> data() const = 0;
@@ -79,8 +79,9 @@ struct FontOption {
 };
 void to_json(nlohmann::json& j, const FontOption& o);
 
-// The built-in fonts by key, and the shaping scratch state. Owned by one renderer and used
-// by one thread; layout_text needs exclusive use for the length of a call.
+// The built-in fonts by key, the installed fonts loaded for fallback, and the shaping scratch
+// state. Owned by one renderer and used by one thread; layout_text needs exclusive use for the
+// length of a call.
 class FontRegistry {
  public:
   FontRegistry(FontRegistry&&) noexcept;
@@ -94,6 +95,9 @@ class FontRegistry {
   const std::string& default_family() const;
   // The registered face of a family name, or null.
   FontHandle face_for_family(std::string_view family) const;
+  // How many code points no built-in font has were looked up among the installed fonts
+  // (each once per registry).
+  size_t installed_font_lookups() const;
 
   struct Impl;
   Impl& impl() { return *impl_; }
