@@ -27,15 +27,6 @@ Overloaded(F...) -> Overloaded<F...>;
 constexpr const char* kImageExtensions[] = {"png", "jpg", "jpeg", "webp", "bmp", "tif", "tiff", "avif", "heic", "heif"};
 constexpr const char* kVideoExtensions[] = {"mp4", "mov", "m4v", "mkv", "webm", "avi", "gif"};
 
-// The reader's own words, without the library's exception tag.
-std::string json_reader_words(std::string m) {
-  if (m.rfind("[json.exception.", 0) == 0) {
-    size_t close = m.find("] ");
-    if (close != std::string::npos) m.erase(0, close + 2);
-  }
-  return m;
-}
-
 // The text after the last dot of the final component; none without a dot or when the only
 // dot starts the name.
 std::optional<std::string> file_extension(const fs::path& file) {
@@ -62,20 +53,6 @@ Result<bool> decide_is_image(const backdrop_cmd::Set& a) {
 }
 
 // Absent without --config; otherwise the strictly validated settings or the list of problems.
-Result<std::optional<json>> parse_backdrop_config(const std::optional<std::string>& text) {
-  if (!text) return std::optional<json>{};
-  auto parsed = parse_json(*text);
-  if (!parsed) return fail("--config is not valid JSON: " + json_reader_words(parsed.error().message()));
-  auto validated = component::validate_config(media::backdrop_config_schema(), *parsed);
-  if (!validated) {
-    std::string report = "invalid backdrop config:\n";
-    for (const auto& problem : validated.error()) report += "  - " + problem + "\n";
-    report += "(see `melvox cli backdrop schema` for the fields)";
-    return fail(report);
-  }
-  return std::optional<json>{std::move(*validated)};
-}
-
 CmdResult save_project(model::Store& store, const model::Project& project) {
   auto saved = store.save(project);
   if (!saved) return fail(saved.error().message());

@@ -31,15 +31,6 @@ std::optional<component::ComponentDescriptor> find_descriptor(const std::string&
   return std::nullopt;
 }
 
-// The reader's own words, without the library's exception tag.
-std::string json_reader_message(std::string m) {
-  if (m.rfind("[json.exception.", 0) == 0) {
-    size_t close = m.find("] ");
-    if (close != std::string::npos) m.erase(0, close + 2);
-  }
-  return m;
-}
-
 std::string join(const std::vector<std::string>& items, const char* sep) {
   std::string out;
   for (size_t i = 0; i < items.size(); ++i) {
@@ -99,7 +90,7 @@ CmdResult run_set(const SetArgs& a) {
   json config = json::object();
   if (a.config) {
     auto parsed = parse_json(*a.config);
-    if (!parsed) return fail("--config is not valid JSON: " + json_reader_message(parsed.error().message()));
+    if (!parsed) return fail("--config is not valid JSON: " + json_reader_words(parsed.error().message()));
     config = std::move(*parsed);
   }
   auto validated = component::validate_config(d->schema, config);

@@ -27,29 +27,6 @@ std::string os_text(int err) {
   return msg;
 }
 
-std::string json_reader_message(std::string m) {
-  if (m.rfind("[json.exception.", 0) == 0) {
-    size_t close = m.find("] ");
-    if (close != std::string::npos) m.erase(0, close + 2);
-  }
-  return m;
-}
-
-// Absent without --config; otherwise the strictly validated settings or the report of problems.
-Result<std::optional<json>> parse_backdrop_config(const std::optional<std::string>& text) {
-  if (!text) return std::optional<json>();
-  auto parsed = parse_json(*text);
-  if (!parsed) return fail("--config is not valid JSON: " + json_reader_message(parsed.error().message()));
-  auto validated = component::validate_config(media::backdrop_config_schema(), *parsed);
-  if (!validated) {
-    std::string report = "invalid backdrop config:\n";
-    for (const auto& problem : validated.error()) report += "  - " + problem + "\n";
-    report += "(see `melvox cli backdrop schema` for the fields)";
-    return fail(report);
-  }
-  return std::optional<json>(std::move(*validated));
-}
-
 // Writes the image under a new asset id: first into a sibling created exclusively under a
 // fresh name, then renamed into place, so a failed write never leaves a truncated asset.
 Result<std::string> store_downloaded_image(const model::Store& store, std::span<const uint8_t> bytes) {

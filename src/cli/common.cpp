@@ -1,5 +1,8 @@
 #include "cli/common.hpp"
 
+#include "component/config.hpp"
+#include "media/backdrop.hpp"
+
 #include <pwd.h>
 #include <unistd.h>
 
@@ -204,6 +207,28 @@ Error render_frame_context(Error e, uint64_t frame) {
 }
 Error copy_audio_context(Error e, const fs::path& source) {
   return std::move(e).context("copying audio " + display_path(source));
+}
+
+std::string json_reader_words(std::string m) {
+  if (m.rfind("[json.exception.", 0) == 0) {
+    size_t close = m.find("] ");
+    if (close != std::string::npos) m.erase(0, close + 2);
+  }
+  return m;
+}
+
+Result<std::optional<json>> parse_backdrop_config(const std::optional<std::string>& text) {
+  if (!text) return std::optional<json>{};
+  auto parsed = parse_json(*text);
+  if (!parsed) return fail("--config is not valid JSON: " + json_reader_words(parsed.error().message()));
+  auto validated = component::validate_config(media::backdrop_config_schema(), *parsed);
+  if (!validated) {
+    std::string report = "invalid backdrop config:\n";
+    for (const auto& problem : validated.error()) report += "  - " + problem + "\n";
+    report += "(see `melvox cli backdrop schema` for the fields)";
+    return fail(report);
+  }
+  return std::optional<json>{std::move(*validated)};
 }
 
 }  // namespace melvox::cli

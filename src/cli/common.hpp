@@ -3,6 +3,7 @@
 // canvas presets, output lines, JSON printing and the error texts.
 #include <cstdint>
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -10,6 +11,7 @@
 
 #include "model/project.hpp"
 #include "model/store.hpp"
+#include "util/json.hpp"
 #include "util/result.hpp"
 
 namespace melvox::cli {
@@ -76,5 +78,12 @@ std::string shortest_f32(float v);
 // The last component of a path the way users mean it ("a/b.mp3/" gives "b.mp3"); empty when
 // there is none ("/", "..").
 std::string last_component(const std::filesystem::path& p);
+
+// The JSON reader's own words, without the library's exception tag.
+std::string json_reader_words(std::string message);
+
+// The backdrop settings of --config: absent without it; otherwise strictly validated, or the
+// report of every problem.
+Result<std::optional<json>> parse_backdrop_config(const std::optional<std::string>& text);
 
 }  // namespace melvox::cli

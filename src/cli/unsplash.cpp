@@ -145,19 +145,10 @@ void curl_init_once() {
   std::call_once(once, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
 }
 
-// The JSON reader's own words, without the library's exception tag.
-std::string json_reader_message(std::string m) {
-  if (m.rfind("[json.exception.", 0) == 0) {
-    size_t close = m.find("] ");
-    if (close != std::string::npos) m.erase(0, close + 2);
-  }
-  return m;
-}
-
 // Service replies: a syntax error keeps the reader's description; a repeated key is an error too.
 Result<json> parse_reply(const std::string& body) {
   auto loose = parse_json(body);
-  if (!loose) return fail(json_reader_message(loose.error().message()));
+  if (!loose) return fail(json_reader_words(loose.error().message()));
   return parse_json(body, true);
 }
 
