@@ -1,3 +1,7 @@
+extern "C" {
+#include <libavutil/log.h>
+}
+
 #include "cli/cli.hpp"
 
 #include <cstdio>
@@ -41,6 +45,8 @@ CmdResult dispatch(const Cli& command) {
 }
 
 int run(const std::vector<std::string>& args) {
+  // The media libraries' progress chatter is not for a terminal user; their errors still show.
+  av_log_set_level(AV_LOG_ERROR);
   const args::CommandDef root = build_root_command();
   args::Outcome outcome = args::parse(root, args);
   if (auto* r = std::get_if<args::Response>(&outcome)) return answer(*r);

@@ -6,6 +6,7 @@
 #include <fmt/format.h>
 
 extern "C" {
+#include <libavutil/log.h>
 #include <libavcodec/avcodec.h>
 #include <libavdevice/avdevice.h>
 #include <libavformat/avformat.h>
@@ -279,12 +280,18 @@ Result<VideoEncoder> video_encoder_open(const std::filesystem::path& path, uint3
     AVDictionary* opts = nullptr;
     if (cand.name == "libsvtav1") av_dict_set(&opts, "preset", "8", 0);
     if (cand.name == "libaom-av1") av_dict_set(&opts, "cpu-used", "6", 0);
+    // A hardware encoder that cannot open is expected on most machines and is followed by
+    // the next candidate: keep the library from printing that attempt as an error.
+    const bool more_to_try = i + 1 < candidates.size();
+    const int log_level = av_log_get_level();
+    if (more_to_try) av_log_set_level(AV_LOG_QUIET);
     ret = avcodec_open2(ctx, cand.codec, &opts);
+    if (more_to_try) av_log_set_level(log_level);
     av_dict_free(&opts);
     if (ret < 0) {
       avcodec_free_context(&ctx);
       // A hardware encoder without its device falls through to the next candidate.
-      if (i + 1 < candidates.size()) continue;
+      if (more_to_try) continue;
       return fail(opening_encoder_error(cand.name, ret));
     }
     enc.codec_context_ = ctx;
