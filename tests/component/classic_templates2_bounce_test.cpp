@@ -75,7 +75,7 @@ TEST_F(BounceDropTest, FallSquashAndShadowPerGlyph) {
     const auto g = glyph_draws(render_line(*t, cfg, {.text = text, .frame = f}));
     ASSERT_EQ(g.size(), 6u);  // glyphs 0, 1 and 2 (t = 7, 4, 1)
     for (size_t i = 0; i < 3; ++i) {
-      SCOPED_TRACE(testing::Message() << "squash " << squash << " glyph " << i);
+      SCOPED_TRACE(::testing::Message() << "squash " << squash << " glyph " << i);
       const double s = engine::spring(f - 3.0 * i, 30.0, kDrop, 18.0);
       const double c = std::clamp(s, 0.0, 1.0);
       const double q = std::sin(std::numbers::pi * c) * squash;

@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "component/config.hpp"
+#include "classic_templates_support.hpp"
 #include "component/registry.hpp"
 #include "component/text.hpp"
 #include "media/png.hpp"
@@ -22,43 +23,12 @@
 
 namespace melvox::component::tpl2 {
 
-inline FontRegistry& fonts() {
-  static FontRegistry reg = register_fonts();
-  return reg;
-}
-
-inline std::unique_ptr<Template> by_id(std::string_view id) {
-  auto t = find_component(all_templates(), id);
-  EXPECT_TRUE(t) << id;
-  return t;
-}
-
-// The schema's defaults with `overrides` put over them (not normalised again, so a test can
-// pass values outside a slider's range).
-inline json config_with(const Template& t, const json& overrides = json::object()) {
-  json c = normalize_config(t.schema(), json::object());
-  for (auto it = overrides.begin(); it != overrides.end(); ++it) c[it.key()] = it.value();
-  return c;
-}
-
-struct Line {
-  std::string text = "Hello world";
-  model::LineKind kind = model::LineKind::Verse;
-  uint32_t frame = 0;
-  uint32_t frames = 90;
-  float frames_per_beat = 15.0f;
-  uint32_t fps = 30;
-  uint32_t width = 640;
-  uint32_t height = 360;
-};
-
-inline render::Scene render_line(const Template& t, const json& config, const Line& a) {
-  engine::TimelineLine line{"l1", a.text, 40, a.frames, a.kind};
-  LineContext ctx{line, config, fonts(), a.frame, a.frames, a.frames_per_beat, a.fps, a.width, a.height};
-  render::Scene scene;
-  t.render(scene, ctx);
-  return scene;
-}
+// The registry, lookup, settings and line renderer are the stand-alone template tests' own.
+using testing::config_with;
+using testing::fonts;
+using testing::render_line;
+using Line = testing::LineArgs;
+inline std::unique_ptr<Template> by_id(std::string_view id) { return testing::template_by_id(id); }
 
 template <class Cmd>
 std::vector<const Cmd*> all_of(const render::Scene& scene) {
