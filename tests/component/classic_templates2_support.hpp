@@ -86,75 +86,15 @@ inline size_t run_count(const TextLayout& layout) {
   return n;
 }
 
-inline std::string scene_text(const render::Scene& scene) {
-  std::string out;
-  char buf[64];
-  auto num = [&](double v) {
-    std::snprintf(buf, sizeof buf, "%.17g ", v);
-    out += buf;
-  };
-  auto affine = [&](const render::Affine& t) {
-    for (double v : {t.a, t.b, t.c, t.d, t.e, t.f}) num(v);
-  };
-  auto brush = [&](const render::Brush& b) {
-    if (auto* c = std::get_if<render::Color>(&b)) {
-      for (float v : {c->r, c->g, c->b, c->a}) num(v);
-    } else {
-      out += "gradient ";
-    }
-  };
-  auto shape = [&](const render::Shape& s) {
-    if (auto* r = std::get_if<render::Rect>(&s)) {
-      for (double v : {r->x0, r->y0, r->x1, r->y1}) num(v);
-    } else {
-      out += "shape ";
-    }
-  };
-  for (const auto& c : scene.commands()) {
-    if (auto* f = std::get_if<render::FillCmd>(&c)) {
-      out += "fill ";
-      affine(f->transform);
-      brush(f->brush);
-      shape(f->shape);
-    } else if (auto* p = std::get_if<render::PushLayerCmd>(&c)) {
-      out += "push ";
-      num(p->alpha);
-      affine(p->transform);
-      shape(p->clip);
-    } else if (std::holds_alternative<render::PopLayerCmd>(c)) {
-      out += "pop ";
-    } else if (auto* g = std::get_if<render::GlyphsCmd>(&c)) {
-      out += "glyphs " + (g->font ? g->font->key() : std::string("?")) + " ";
-      num(g->font_size);
-      affine(g->transform);
-      brush(g->brush);
-      for (const auto& gl : g->glyphs) {
-        num(gl.id);
-        num(gl.x);
-        num(gl.y);
-      }
-    } else {
-      out += "other ";
-    }
-    out += "\n";
-  }
-  return out;
-}
+// A text form of a recorded scene, for comparing two scenes.
+inline std::string scene_text(const render::Scene& scene) { return testing::fingerprint(scene); }
 
-struct Pixels {
-  uint32_t width = 0, height = 0;
-  std::vector<uint8_t> rgba;
-  std::array<int, 4> at(uint32_t x, uint32_t y) const {
-    const size_t i = (static_cast<size_t>(y) * width + x) * 4;
-    return {rgba[i], rgba[i + 1], rgba[i + 2], rgba[i + 3]};
-  }
-};
+using testing::Pixels;
 
 // Rasterised over black; with MELVOX_TEST_PNG_DIR set the frame is also written there as
 // `<name>.png` for a look by eye.
 inline Pixels rasterise_scene(const render::Scene& scene, uint32_t w, uint32_t h, const std::string& name = {}) {
-  Pixels p{w, h, std::vector<uint8_t>(static_cast<size_t>(w) * h * 4)};
-  render::rasterise(scene, w, h, p.rgba.data());
+  Pixels p = testing::rasterise_scene(scene, w, h);
   if (const char* dir = std::getenv("MELVOX_TEST_PNG_DIR"); dir && !name.empty()) {
     auto written = media::write_png_rgba(std::string(dir) + "/" + name + ".png", p.rgba, w, h);
     EXPECT_TRUE(written.has_value());

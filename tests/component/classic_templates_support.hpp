@@ -155,6 +155,13 @@ inline std::string fingerprint(const render::Scene& scene) {
         num(gl.x);
         num(gl.y);
       }
+    } else if (auto* p = std::get_if<render::PushLayerCmd>(&c)) {
+      out += "push ";
+      num(p->alpha);
+      affine(p->transform);
+      shape(p->clip);
+    } else if (std::holds_alternative<render::PopLayerCmd>(c)) {
+      out += "pop ";
     } else if (auto* b = std::get_if<render::BlurredRectCmd>(&c)) {
       out += "blur ";
       affine(b->transform);
