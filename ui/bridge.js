@@ -1,9 +1,9 @@
 // The page's only way to the back end: `invoke(name, args)` → Promise and `listen(event, cb)`,
 // plus the two shell services the page uses (the save dialog, the window-moved notice).
-// Inside the desktop window the shell injects its transport as `window.__melvoxShell`; anywhere
-// else (the browser test harness) calls go over HTTP to the page's own origin.
+// Inside the desktop window the shell injects its transport as `window.melvox` before any page
+// script runs; anywhere else (the browser test harness) calls go over HTTP to the page's origin.
 
-const shell = globalThis.__melvoxShell;
+const shell = globalThis.melvox;
 
 // Typed byte arrays become plain arrays of numbers, as the back end reads them.
 function plain(value) {
@@ -68,6 +68,7 @@ function httpTransport() {
 }
 
 const transport = shell ?? httpTransport();
+
 
 export function invoke(name, args = {}) {
   return Promise.resolve(transport.invoke(name, plain(args)));
