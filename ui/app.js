@@ -335,7 +335,7 @@ function showFrame(f, t) {
   if (!S.scrubbing) $('scrub').value = String(f);
   $('time-label').textContent = fmtTime(t);
   $('tb-time').textContent = `${fmtTime(t)} / ${fmtTime(duration())}`;
-  placePlayhead(t);
+  placePlayhead(t, changed || S.playing);
   if (changed) refreshPreview();
 }
 
@@ -781,11 +781,12 @@ function renderRegions() {
   box.replaceChildren(...out);
 }
 
-function placePlayhead(t) {
+// `follow`: the playhead has moved, so the view keeps it in sight.
+function placePlayhead(t, follow = false) {
   const x = t * pps();
   $('playhead').style.transform = `translateX(${x}px)`;
   const sc = scroller();
-  if (S.drag) return;
+  if (!follow || S.drag) return;
   const vw = sc.clientWidth;
   if (!vw) return;
   if (x < sc.scrollLeft + 40 || x > sc.scrollLeft + vw - 40) {
