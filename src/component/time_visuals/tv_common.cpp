@@ -9,8 +9,12 @@
 namespace melvox::component::tv {
 
 BoxOrigin hud_box_origin(std::optional<std::string_view> position, double W, double H, double bw, double bh) {
+  return box_origin(position, W, H, bw, bh, 0.04 * W);
+}
+
+BoxOrigin box_origin(std::optional<std::string_view> position, double W, double H, double bw, double bh,
+                     double margin) {
   const std::string_view pos = position.value_or("bottom-center");
-  const double margin = 0.04 * W;
   BoxOrigin o;
   if (pos.ends_with("left")) {
     o.x = margin;

@@ -22,8 +22,12 @@ struct BoxOrigin {
   double x = 0, y = 0;
 };
 
-// The top-left corner of a box of bw x bh in a frame of W x H. The margin is 4 % of the frame
-// width on both axes; nothing is clamped. No position places the box as "bottom-center".
+// The top-left corner of a box of bw x bh in a frame of W x H, `margin` from the edges on both
+// axes: "...left"/"...right" pick the side, "top..." the top, anything else centres at the
+// bottom; nothing is clamped. No position places the box as "bottom-center".
+BoxOrigin box_origin(std::optional<std::string_view> position, double W, double H, double bw, double bh,
+                     double margin);
+// The same with the usual margin of 4 % of the frame width.
 BoxOrigin hud_box_origin(std::optional<std::string_view> position, double W, double H, double bw, double bh);
 
 // The six position values with their labels, in editor order.

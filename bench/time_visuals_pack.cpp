@@ -1,0 +1,68 @@
+// One 1920 x 1080 frame of the default project with each pack time visual in place of its own
+// (minimal, editorial, sci-fi, retro and geometric packs), next to the default look measured in
+// the same run. Run by hand: build/bench/bench_time_visuals_pack [--benchmark_filter=tvs-]
+#include <benchmark/benchmark.h>
+
+#include <string>
+
+#include "component/registry.hpp"
+#include "engine/compose.hpp"
+#include "model/project.hpp"
+#include "render/frame_renderer.hpp"
+
+namespace {
+
+using namespace melvox;
+
+constexpr uint32_t kW = 1920, kH = 1080;
+
+model::Project project_with(const std::string& time_visual) {
+  model::Project p = model::default_project("bench");
+  model::LyricLine line;
+  line.id = "l";
+  line.text = "Every frame is a pure function of its number";
+  line.start_sec = 0.0;
+  line.end_sec = 40.0;
+  p.lines = {line};
+  if (!time_visual.empty()) {
+    p.time_visual_id = time_visual;
+    p.time_visual_config = json::object();  // composition fills in the defaults
+  }
+  return p;
+}
+
+void BM_Frame(benchmark::State& state, const std::string& time_visual) {
+  model::Project p = project_with(time_visual);
+  engine::Composition c = engine::compose(p);
+  auto r = render::renderer_new(kW, kH);
+  if (!r) {
+    state.SkipWithError("no renderer");
+    return;
+  }
+  uint32_t frame = 30;
+  for (auto _ : state) {
+    benchmark::DoNotOptimize(r->render_frame_rgba(c, frame));
+    frame = 30 + (frame + 7) % 600;  // moves through beats and progress
+  }
+}
+
+bool is_pack_member(const std::string& id) {
+  for (const char* p : {"tvm-", "tve-", "tvs-", "tvr-", "tvg-"})
+    if (id.starts_with(p)) return true;
+  return false;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  benchmark::RegisterBenchmark("default-look", BM_Frame, std::string())->Unit(benchmark::kMillisecond)->UseRealTime();
+  for (const auto& v : component::all_time_visuals()) {
+    const std::string id = v->describe().id;
+    if (is_pack_member(id))
+      benchmark::RegisterBenchmark(id.c_str(), BM_Frame, id)->Unit(benchmark::kMillisecond)->UseRealTime();
+  }
+  benchmark::Initialize(&argc, argv);
+  benchmark::RunSpecifiedBenchmarks();
+  benchmark::Shutdown();
+  return 0;
+}
