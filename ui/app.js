@@ -267,7 +267,7 @@ function syncSound() {
 
 function startPlayback() {
   if (S.playing) return;
-  if (S.frame >= totalFrames() - 1 && !project().audio) setFrame(0);
+  if (S.frame >= totalFrames() - 1) setFrame(0);
   S.playing = true;
   if (project().audio && S.song.el) {
     S.song.el.currentTime = S.frame / fps();
@@ -1640,6 +1640,14 @@ function wire() {
   sc.addEventListener('scroll', () => { drawWave(); scheduleWaveFetch(); });
 
   document.addEventListener('keydown', onKey);
+  // A focused button would also take Space as a click of its own.
+  document.addEventListener('keyup', (ev) => {
+    if (ev.key === ' ' && !isTextEntry(ev.target) && !openModalId()) ev.preventDefault();
+  });
+  // Tool buttons keep the keyboard where it was, so the timing keys go on working after a click.
+  document.addEventListener('mousedown', (ev) => {
+    if (ev.button === 0 && ev.target.closest('.toolbar button, .transport button, .tabs button')) ev.preventDefault();
+  });
 
   new ResizeObserver(() => { fitPreviewRect(); previewMoved(); }).observe($('preview-area'));
   let lastW = 0;

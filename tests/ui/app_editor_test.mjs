@@ -3,6 +3,7 @@
 import { test, before, after } from 'node:test';
 import assert from 'node:assert/strict';
 import fs from 'node:fs';
+import { execFileSync } from 'node:child_process';
 import path from 'node:path';
 import {
   startHarness, launchBrowser, openEditor, backend, makeSong, screenshot, waitSaved,
@@ -33,9 +34,6 @@ async function stored(harness, id) {
   return backend(harness, 'load_project', { id });
 }
 
-async function currentId(page) {
-  return page.evaluate(() => window.__melvoxTest?.projectId?.());
-}
 
 test('an empty store starts on a new unsaved project that the first edit saves', async (t) => {
   const { harness, page } = await session(t);
@@ -317,4 +315,60 @@ test('an export shows its progress and the done message', async (t) => {
   assert.ok(labels.includes('Rendering 30/30'));
   assert.ok(fs.statSync(out).size > 0);
   await screenshot(page, 'export-done');
+});
+
+test('a backdrop image and a background sound: imported, configured, removed', async (t) => {
+  const { harness, page } = await session(t);
+  const image = path.join(harness.out, 'photo.png');
+  execFileSync('ffmpeg', ['-v', 'error', '-y', '-f', 'lavfi', '-i', 'color=c=0x336699:s=64x36', '-frames:v', '1', image]);
+  const backdrop = await backend(harness, 'backdrop_schema');
+
+  await page.click('.tab[data-tab="background"]');
+  assert.equal(await page.textContent('.group.backdrop .asset-name'), 'None');
+  await page.setInputFiles('#file-image', image);
+  await page.waitForFunction(() => document.querySelector('.group.backdrop .asset-name')?.textContent === '🖼 photo.png');
+  assert.ok(await page.locator('.group.backdrop .form .field').count() >= 1);
+  await waitSaved(page);
+  const [summary] = await backend(harness, 'list_projects');
+  let saved = await stored(harness, summary.id);
+  assert.equal(saved.backgroundVideo.kind, 'image');
+  assert.deepEqual(saved.backgroundVideoConfig, backdrop.defaultConfig);
+  await page.locator('.group.backdrop').getByText('Remove').click();
+  assert.equal(await page.textContent('.group.backdrop .asset-name'), 'None');
+  await waitSaved(page);
+  saved = await stored(harness, summary.id);
+  assert.equal(saved.backgroundVideo, null);
+  assert.deepEqual(saved.backgroundVideoConfig, backdrop.defaultConfig, 'the settings stay for a later backdrop');
+
+  await page.click('.tab[data-tab="audio"]');
+  await page.setInputFiles('#file-sound', makeSong(2, 'rain.wav'));
+  await page.waitForSelector('#sound-volume');
+  assert.ok((await page.locator('.asset-name').allTextContents()).includes('♫ rain.wav'));
+  await page.locator('#sound-volume').fill('0.25');
+  assert.equal(await page.textContent('.field-slider .slider-value'), '25%');
+  await page.locator('#sound-loop').uncheck();
+  await waitSaved(page);
+  saved = await stored(harness, summary.id);
+  assert.equal(saved.backgroundSound.name, 'rain.wav');
+  assert.equal(saved.backgroundSoundVolume, 0.25);
+  assert.equal(saved.backgroundSoundLoop, false);
+  await screenshot(page, 'audio-tab');
+});
+
+test('project settings: frame rate, and a BPM that is not a number stores 120', async (t) => {
+  const { harness, page } = await session(t);
+  await page.click('.tab[data-tab="project"]');
+  assert.deepEqual(await page.locator('#project-fps option').allTextContents(), ['24 fps', '25 fps', '30 fps', '60 fps']);
+  await page.selectOption('#project-fps', '60');
+  assert.equal(await page.getAttribute('#scrub', 'max'), '599');
+  const cases = [['96', 96], ['', 120], ['500', 120], ['40', 40]];
+  for (const [text, want] of cases) {
+    await page.fill('#project-bpm', text);
+    await page.locator('#project-bpm').dispatchEvent('change');
+    await waitSaved(page);
+    const [summary] = await backend(harness, 'list_projects');
+    const saved = await stored(harness, summary.id);
+    assert.equal(saved.bpm, want, `BPM box "${text}"`);
+    assert.equal(saved.fps, 60);
+  }
 });

@@ -136,7 +136,7 @@ class EventHub {
     ordered_json msg;
     msg["event"] = event;
     msg["payload"] = payload;
-    std::string text = "data: " + msg.dump(-1, ' ', false, nlohmann::detail::error_handler_t::replace) + "\n\n";
+    std::string text = "data: " + msg.dump(-1, ' ', false, ordered_json::error_handler_t::replace) + "\n\n";
     std::lock_guard lock(mu_);
     for (auto it = fds_.begin(); it != fds_.end();) {
       if (send_all(*it, text)) {
