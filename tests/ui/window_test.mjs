@@ -53,7 +53,8 @@ test('the page loads in the real window and saves through its bridge', async (t)
   assert.ok(win, `no window titled Melvox appeared: ${stderr}`);
 
   // Type a title until the booted page takes it and the autosave lands in the store.
-  const title = 'Typed in the window';
+  // No space and no T: keys that miss the text box must not start playback or mark lines.
+  const title = 'Window-drawn';
   let listed = '';
   for (let i = 0; i < 30 && !listed.includes(title); i++) {
     // Real input events (XTEST): toolkits ignore events sent to a window directly.
