@@ -6,7 +6,7 @@ import fs from 'node:fs';
 import { execFileSync } from 'node:child_process';
 import path from 'node:path';
 import {
-  startHarness, launchBrowser, openEditor, backend, makeSong, screenshot, waitSaved,
+  startHarness, launchBrowser, openEditor, backend, makeSong, screenshot, waitSaved, tempDir,
 } from './support.mjs';
 
 let browser;
@@ -184,7 +184,9 @@ test('the template picker: lazy thumbnails, three at a time, cached; a choice re
   const pick = templates[2];
   await page.locator(`.pick-card[data-id="${pick.meta.id}"]`).click();
   assert.equal(await page.locator('.pick-card.current').getAttribute('data-id'), pick.meta.id);
-  await page.click('text=‹ Done');
+  // Escape leaves the picker.
+  await page.keyboard.press('Escape');
+  await page.waitForSelector('.picker-grid', { state: 'detached' });
   assert.equal(await page.textContent('.current-card .card-name'), pick.meta.name);
 
   // A setting: the first slider (or select) of the schema, stored under its key.
@@ -371,4 +373,30 @@ test('project settings: frame rate, and a BPM that is not a number stores 120', 
     assert.equal(saved.bpm, want, `BPM box "${text}"`);
     assert.equal(saved.fps, 60);
   }
+});
+
+test('a failure during start replaces the page with its text', async (t) => {
+  const harness = await startHarness();
+  t.after(() => harness.stop());
+  const context = await browser.newContext();
+  t.after(() => context.close());
+  const page = await context.newPage();
+  await page.route('**/invoke', (route) => (route.request().postDataJSON().name === 'list_projects'
+    ? route.fulfill({ json: { error: '<b>store</b> unreadable' } })
+    : route.continue()));
+  await page.goto(harness.url);
+  await page.waitForSelector('.boot-failed');
+  assert.equal(await page.textContent('body'), 'Boot failed: <b>store</b> unreadable');
+  assert.equal(await page.locator('b, #topbar').count(), 0);
+});
+
+test('a legacy file that cannot be read is reported and changes nothing', async (t) => {
+  const { page } = await session(t);
+  await page.fill('#title-input', 'Keep me');
+  const file = path.join(tempDir('legacy'), 'old.json');
+  fs.writeFileSync(file, '{"not": "a project"');
+  const seen = new Promise((resolve) => page.once('dialog', async (d) => { resolve(d.message()); await d.dismiss(); }));
+  await page.setInputFiles('#file-legacy', file);
+  assert.match(await seen, /^Legacy import failed: ./);
+  assert.equal(await page.inputValue('#title-input'), 'Keep me');
 });
