@@ -248,3 +248,28 @@ test('auto-time asks for what it needs first', async (t) => {
   assert.equal(await alertText(), 'Import lyrics first.');
   assert.ok(await page.locator('#autotime-panel').isHidden());
 });
+
+test('Space plays the song and pauses it; the playhead follows and ±2s moves it', async (t) => {
+  const { page } = await session(t, untimed(['Verse', 'one']));
+  await page.locator('#lyric-list .row').nth(1).click();
+  const seconds = async () => {
+    const [m, s] = (await page.textContent('#tb-time')).split(' / ')[0].split(':');
+    return Number(m) * 60 + Number(s);
+  };
+  await page.keyboard.press(' ');
+  assert.equal(await page.textContent('#btn-play'), '⏸');
+  await page.waitForFunction(() => document.getElementById('tb-time').textContent > '0:00.30');
+  // Marking while playing takes the player's position.
+  await page.keyboard.press('t');
+  await page.keyboard.press(' ');
+  assert.equal(await page.textContent('#btn-play'), '▶');
+  const paused = await seconds();
+  const marked = await page.locator('#lyric-list .row').nth(1).locator('.time').textContent();
+  assert.notEqual(marked, '—');
+  assert.ok(Number(marked.split(':')[1]) <= paused + 0.01, `${marked} then paused at ${paused}`);
+  await page.click('#tb-fwd');
+  assert.ok(Math.abs((await seconds()) - Math.min(paused + 2, 4 - 1 / 30)) < 0.04);
+  await page.click('#tb-back');
+  await page.click('#tb-back');
+  assert.equal(await seconds(), 0);
+});
