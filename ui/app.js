@@ -803,6 +803,7 @@ function waveCanvasSize() {
 }
 
 function drawWave() {
+  $('wave-empty').hidden = Boolean(project()?.audio);
   const canvas = $('wave-canvas');
   const sc = scroller();
   const dpr = window.devicePixelRatio || 1;
