@@ -40,6 +40,7 @@ void BM_Frame(benchmark::State& state, const std::string& time_visual) {
     return;
   }
   uint32_t frame = 30;
+  benchmark::DoNotOptimize(r->render_frame_rgba(c, frame));  // fonts and outline caches warm up untimed
   for (auto _ : state) {
     benchmark::DoNotOptimize(r->render_frame_rgba(c, frame));
     frame = 30 + (frame + 7) % 600;  // moves through beats and progress
