@@ -1,8 +1,8 @@
-// Entry: `melvox cli ...` runs the command-line tool; anything else would open the window.
-#include <cstdio>
+// Entry: `melvox cli ...` runs the command-line tool; anything else opens the window.
 #include <string>
 #include <vector>
 
+#include "app/window.hpp"
 #include "cli/cli.hpp"
 
 int main(int argc, char** argv) {
@@ -11,9 +11,5 @@ int main(int argc, char** argv) {
     args.erase(args.begin() + 1);
     return melvox::cli::run(args);
   }
-  std::fputs(
-      "melvox: the desktop window is not available in this build; "
-      "use the command-line tool: melvox cli --help\n",
-      stderr);
-  return 1;
+  melvox::app::run(argc, argv);
 }
