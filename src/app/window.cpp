@@ -251,7 +251,10 @@ AppContext make_context() {
 void build_window(Shell& shell) {
   WebKitWebContext* web = webkit_web_context_get_default();
   webkit_web_context_register_uri_scheme(web, kUiScheme, serve_ui, nullptr, nullptr);
-  webkit_security_manager_register_uri_scheme_as_secure(webkit_web_context_get_security_manager(web), kUiScheme);
+  WebKitSecurityManager* security = webkit_web_context_get_security_manager(web);
+  webkit_security_manager_register_uri_scheme_as_secure(security, kUiScheme);
+  // The page's module scripts are fetched in CORS mode from its own origin.
+  webkit_security_manager_register_uri_scheme_as_cors_enabled(security, kUiScheme);
 
   WebKitUserContentManager* content = webkit_user_content_manager_new();
   const char* allow[] = {"melvox://*/*", nullptr};
