@@ -5,7 +5,9 @@
 
 #include <string>
 
+#include "component/config.hpp"
 #include "component/registry.hpp"
+#include "component/text.hpp"
 #include "engine/compose.hpp"
 #include "model/project.hpp"
 #include "render/frame_renderer.hpp"
@@ -47,6 +49,31 @@ void BM_Frame(benchmark::State& state, const std::string& time_visual) {
   }
 }
 
+// The member alone: its scene built and rasterised over black, at its defaults. This is what the
+// member adds to a frame; the whole frame above also pays for the background and the lyrics.
+void BM_Overlay(benchmark::State& state, const std::string& id) {
+  auto visual = component::find_component(component::all_time_visuals(), id);
+  auto r = render::renderer_new(kW, kH);
+  if (!visual || !r) {
+    state.SkipWithError("no visual or renderer");
+    return;
+  }
+  component::FontRegistry fonts = component::register_fonts();
+  const json config = component::normalize_config(visual->schema(), component::default_config(visual->schema()));
+  uint32_t frame = 30;
+  auto one = [&] {
+    render::Scene scene;
+    const component::FrameContext ctx{config, fonts, frame / 30.0, 200.0, frame / 6000.0, kW, kH, frame, 30, 15.0f};
+    visual->render(scene, ctx);
+    benchmark::DoNotOptimize(r->render_scene_to_rgba(scene));
+  };
+  one();
+  for (auto _ : state) {
+    one();
+    frame = 30 + (frame + 7) % 600;
+  }
+}
+
 bool is_pack_member(const std::string& id) {
   for (const char* p : {"tvm-", "tve-", "tvs-", "tvr-", "tvg-"})
     if (id.starts_with(p)) return true;
@@ -61,6 +88,16 @@ int main(int argc, char** argv) {
     const std::string id = v->describe().id;
     if (is_pack_member(id))
       benchmark::RegisterBenchmark(id.c_str(), BM_Frame, id)->Unit(benchmark::kMillisecond)->UseRealTime();
+  }
+  benchmark::RegisterBenchmark("overlay/none", BM_Overlay, std::string("none"))
+      ->Unit(benchmark::kMillisecond)
+      ->UseRealTime();
+  for (const auto& v : component::all_time_visuals()) {
+    const std::string id = v->describe().id;
+    if (is_pack_member(id))
+      benchmark::RegisterBenchmark(("overlay/" + id).c_str(), BM_Overlay, id)
+          ->Unit(benchmark::kMillisecond)
+          ->UseRealTime();
   }
   benchmark::Initialize(&argc, argv);
   benchmark::RunSpecifiedBenchmarks();
