@@ -7,6 +7,7 @@
 #include "cli/commands.hpp"
 #include "component/config.hpp"
 #include "component/schema.hpp"
+#include "engine/backdrop_settings.hpp"
 #include "media/backdrop.hpp"
 #include "model/json_text.hpp"
 #include "util/json.hpp"
@@ -103,7 +104,7 @@ CmdResult backdrop_clear(const backdrop_cmd::Clear& a) {
 }
 
 CmdResult backdrop_schema() {
-  const component::ConfigSchema schema = media::backdrop_config_schema();
+  const component::ConfigSchema schema = engine::backdrop_config_schema();
   json out = json::object();
   out["schema"] = component::to_json_value(schema);
   out["default"] = component::normalize_config(schema, json::object());

@@ -1,6 +1,7 @@
 #include "cli/common.hpp"
 
 #include "component/config.hpp"
+#include "engine/backdrop_settings.hpp"
 #include "media/backdrop.hpp"
 
 #include <pwd.h>
@@ -221,7 +222,7 @@ Result<std::optional<json>> parse_backdrop_config(const std::optional<std::strin
   if (!text) return std::optional<json>{};
   auto parsed = parse_json(*text);
   if (!parsed) return fail("--config is not valid JSON: " + json_reader_words(parsed.error().message()));
-  auto validated = component::validate_config(media::backdrop_config_schema(), *parsed);
+  auto validated = component::validate_config(engine::backdrop_config_schema(), *parsed);
   if (!validated) {
     std::string report = "invalid backdrop config:\n";
     for (const auto& problem : validated.error()) report += "  - " + problem + "\n";

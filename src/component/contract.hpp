@@ -5,7 +5,7 @@
 
 #include "component/meta.hpp"
 #include "component/schema.hpp"
-#include "engine/timeline.hpp"
+#include "component/timeline.hpp"
 #include "render/scene.hpp"
 #include "util/json.hpp"
 
@@ -29,7 +29,7 @@ struct FrameContext {
 
 // What a template receives for one lyric line on screen.
 struct LineContext {
-  const engine::TimelineLine& line;
+  const component::TimelineLine& line;
   const json& config;
   FontRegistry& fonts;
   uint32_t frame_in_line;

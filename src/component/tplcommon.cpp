@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
-#include "engine/anim.hpp"
+#include "component/anim.hpp"
 
 namespace melvox::component {
 
@@ -81,7 +81,7 @@ void draw_section_label(render::Scene& scene, const LineContext& ctx, const json
   const double w = ctx.width;
   const AspectClass cls = aspect_class(ctx.width, ctx.height);
 
-  const double s = engine::spring(f, static_cast<double>(ctx.fps), {1.0, 20.0, 140.0, false}, 14.0);
+  const double s = component::spring(f, static_cast<double>(ctx.fps), {1.0, 20.0, 140.0, false}, 14.0);
 
   const double l = std::floor(0.84 * L);
   double exit = 0;
@@ -101,7 +101,7 @@ void draw_section_label(render::Scene& scene, const LineContext& ctx, const json
   if (config.is_object()) {
     auto it = config.find("sectionColor");
     if (it != config.end() && it->is_string()) {
-      if (auto rgb = engine::parse_hex_color(it->get_ref<const std::string&>())) {
+      if (auto rgb = component::parse_hex_color(it->get_ref<const std::string&>())) {
         color = {rgb->r / 255.0f, rgb->g / 255.0f, rgb->b / 255.0f, 1.0f};
       }
     }

@@ -1,4 +1,5 @@
 #include "engine/compose.hpp"
+#include "engine/backdrop_settings.hpp"
 
 #include <algorithm>
 #include <cmath>
@@ -52,8 +53,8 @@ Composition compose(const model::Project& project, const RegistrySource& registr
   c.time_visual_config = component::normalize_config(c.time_visual->schema(), project.time_visual_config);
   const double seconds = project.audio ? project.audio->duration_sec : 10.0;
   c.total_frames = total_frames_for(project.fps, seconds);
-  c.lines = build_timeline(project.lines, project.fps, project.max_seconds_by_kind, c.total_frames);
-  c.backdrop_config = media::backdrop_config_from_json(project.background_video_config);
+  c.lines = component::build_timeline(project.lines, project.fps, project.max_seconds_by_kind, c.total_frames);
+  c.backdrop_config = backdrop_config_from_json(project.background_video_config);
   c.width = project.width;
   c.height = project.height;
   c.fps = project.fps;
@@ -61,10 +62,10 @@ Composition compose(const model::Project& project, const RegistrySource& registr
   return c;
 }
 
-std::vector<const TimelineLine*> active_lines(const Timeline& lines, uint32_t frame) {
-  std::vector<const TimelineLine*> out;
+std::vector<const component::TimelineLine*> active_lines(const component::Timeline& lines, uint32_t frame) {
+  std::vector<const component::TimelineLine*> out;
   out.reserve(4);
-  for (const TimelineLine& l : lines) {
+  for (const component::TimelineLine& l : lines) {
     // frame - start < count: no wrap-around for lines near the end of the frame range.
     if (l.start_frame <= frame && frame - l.start_frame < l.frame_count) out.push_back(&l);
   }
@@ -100,7 +101,7 @@ void build_frame_scene(render::Scene& scene, Composition& composition, uint32_t 
     c.background->render(scene, bg_ctx);
   }
 
-  for (const TimelineLine* line : active_lines(c.lines, frame)) {
+  for (const component::TimelineLine* line : active_lines(c.lines, frame)) {
     component::LineContext line_ctx{*line, c.template_config, fonts, frame - line->start_frame, line->frame_count,
                                     fpb, fps1, c.width, c.height};
     c.lyric_template->render(scene, line_ctx);

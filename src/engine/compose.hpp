@@ -8,7 +8,7 @@
 
 #include "component/contract.hpp"
 #include "component/registry.hpp"
-#include "engine/timeline.hpp"
+#include "component/timeline.hpp"
 #include "media/backdrop.hpp"
 #include "model/project.hpp"
 #include "render/scene.hpp"
@@ -19,7 +19,7 @@ namespace melvox::engine {
 struct Composition {
   // None after compose; attached by the caller that opens the backdrop file.
   std::optional<media::BackdropState> backdrop_state;
-  Timeline lines;
+  component::Timeline lines;
   media::BackdropConfig backdrop_config;
   json template_config;
   json background_config;
@@ -51,7 +51,7 @@ void build_frame_scene(render::Scene& scene, Composition& composition, uint32_t 
                        component::FontRegistry& fonts);
 
 // The lines on screen at `frame`, in timeline order.
-std::vector<const TimelineLine*> active_lines(const Timeline& lines, uint32_t frame);
+std::vector<const component::TimelineLine*> active_lines(const component::Timeline& lines, uint32_t frame);
 
 // fps x 60 / max(bpm, 1) in 32-bit floats; a bpm below 1 or NaN counts as 1.
 float frames_per_beat(uint32_t fps, float bpm);

@@ -5,7 +5,7 @@
 #include <algorithm>
 #include <cmath>
 
-#include "engine/timeline.hpp"
+#include "component/timeline.hpp"
 
 namespace melvox::exporter {
 namespace {
@@ -19,8 +19,8 @@ uint32_t total_frames_of(const model::Project& project) {
   return static_cast<uint32_t>(frames);
 }
 
-const engine::TimelineLine* find_line(const engine::Timeline& timeline, const std::string& id) {
-  auto it = std::find_if(timeline.begin(), timeline.end(), [&](const engine::TimelineLine& l) { return l.id == id; });
+const component::TimelineLine* find_line(const component::Timeline& timeline, const std::string& id) {
+  auto it = std::find_if(timeline.begin(), timeline.end(), [&](const component::TimelineLine& l) { return l.id == id; });
   return it == timeline.end() ? nullptr : &*it;
 }
 
@@ -32,8 +32,8 @@ Result<ClipRange> resolve_clip_range(const model::Project& project,
   if (!start_line_id && !end_line_id) return ClipRange{0, std::nullopt};
 
   const uint32_t total = total_frames_of(project);
-  const engine::Timeline timeline =
-      engine::build_timeline(project.lines, project.fps, project.max_seconds_by_kind, total);
+  const component::Timeline timeline =
+      component::build_timeline(project.lines, project.fps, project.max_seconds_by_kind, total);
 
   uint32_t start = 0;
   if (start_line_id) {

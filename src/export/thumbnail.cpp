@@ -58,10 +58,10 @@ uint32_t thumbnail_lead_in(uint32_t fps) {
   return saturate_cast<uint32_t>(std::round(r * 1.15f));
 }
 
-engine::TimelineLine thumbnail_title_line(std::string_view title, uint32_t fps, uint32_t frame) {
+component::TimelineLine thumbnail_title_line(std::string_view title, uint32_t fps, uint32_t frame) {
   const uint32_t r = std::max<uint32_t>(fps, 1);
   const uint32_t lead_in = thumbnail_lead_in(fps);
-  engine::TimelineLine line;
+  component::TimelineLine line;
   line.id = "thumb-title";
   line.text = trimmed_title(title);
   if (line.text.empty()) line.text = "Untitled";

@@ -7,7 +7,7 @@
 #include <string_view>
 
 #include "engine/compose.hpp"
-#include "engine/timeline.hpp"
+#include "component/timeline.hpp"
 #include "model/project.hpp"
 #include "util/result.hpp"
 
@@ -23,7 +23,7 @@ uint32_t thumbnail_lead_in(uint32_t fps);
 // The one lyric line of a thumbnail at `frame`: "thumb-title", the trimmed title or "Untitled",
 // kind chorus, starting a lead-in before the frame (not before 0) and lasting the lead-in plus
 // eight seconds.
-engine::TimelineLine thumbnail_title_line(std::string_view title, uint32_t fps, uint32_t frame);
+component::TimelineLine thumbnail_title_line(std::string_view title, uint32_t fps, uint32_t frame);
 
 // The project's composition with its timeline replaced by the title line.
 engine::Composition thumbnail_project(const model::Project& project, uint32_t frame);

@@ -12,10 +12,6 @@
 #include "util/json.hpp"
 #include "util/result.hpp"
 
-namespace melvox::component {
-struct ConfigSchema;
-}
-
 namespace melvox::media {
 
 // How the animated background layer is blended over the backdrop (separable modes only).
@@ -50,12 +46,6 @@ struct BackdropState {
   BackdropSource source;
   std::optional<BackdropImageCache> cache;
 };
-
-// The six backdrop settings; a new value on every call.
-component::ConfigSchema backdrop_config_schema();
-
-// Reads the project's backgroundVideoConfig leniently; never fails.
-BackdropConfig backdrop_config_from_json(const json& value);
 
 // An exact, case-sensitive match of a blend value; anything else is Screen.
 BlendMode blend_mode_from_str(std::string_view text);

@@ -18,7 +18,7 @@ TEST(ThumbnailTitleLine, LeadInAndLengthFollowTheFrameRate) {
       {24, 1000, 972, 28 + 192},
   };
   for (const auto& c : cases) {
-    const engine::TimelineLine line = exporter::thumbnail_title_line("Song", c.fps, c.frame);
+    const component::TimelineLine line = exporter::thumbnail_title_line("Song", c.fps, c.frame);
     EXPECT_EQ(line.start_frame, c.start) << c.fps << "@" << c.frame;
     EXPECT_EQ(line.frame_count, c.count) << c.fps << "@" << c.frame;
     EXPECT_EQ(line.id, "thumb-title");

@@ -7,12 +7,12 @@
 #include <string>
 
 #include "classic_templates2_support.hpp"
-#include "engine/anim.hpp"
+#include "component/anim.hpp"
 
 namespace melvox::component::tpl2 {
 namespace {
 
-const engine::SpringConfig kDrop{0.7, 10.0, 180.0, false};
+const component::SpringConfig kDrop{0.7, 10.0, 180.0, false};
 
 class BounceDropTest : public ::testing::Test {
  protected:
@@ -33,7 +33,7 @@ TEST_F(BounceDropTest, FirstFrameDrawsNoGlyph) {
     EXPECT_TRUE(render_line(*t, cfg, {.text = "BOUNCING", .frame = 0}).empty()) << stagger;
   }
   // Where the spring at negative time is far from 0, the glyph is still not drawn.
-  ASSERT_GT(std::fabs(engine::spring(-3.0, 30.0, kDrop, 18.0)), 1.0);
+  ASSERT_GT(std::fabs(component::spring(-3.0, 30.0, kDrop, 18.0)), 1.0);
   const auto g = glyph_draws(render_line(*t, config_with(*t), {.text = "BOUNCING", .frame = 1}));
   ASSERT_EQ(g.size(), 2u);  // glyph 0's shadow and glyph 0
 }
@@ -76,7 +76,7 @@ TEST_F(BounceDropTest, FallSquashAndShadowPerGlyph) {
     ASSERT_EQ(g.size(), 6u);  // glyphs 0, 1 and 2 (t = 7, 4, 1)
     for (size_t i = 0; i < 3; ++i) {
       SCOPED_TRACE(::testing::Message() << "squash " << squash << " glyph " << i);
-      const double s = engine::spring(f - 3.0 * i, 30.0, kDrop, 18.0);
+      const double s = component::spring(f - 3.0 * i, 30.0, kDrop, 18.0);
       const double c = std::clamp(s, 0.0, 1.0);
       const double q = std::sin(std::numbers::pi * c) * squash;
       const double sx = 1 + 0.6 * q, sy = 1 - q;
@@ -110,9 +110,9 @@ TEST_F(BounceDropTest, ExitFromEightyFivePercent) {
     const auto g = glyph_draws(render_line(*t, cfg, {.text = "A", .frame = f, .frames = L}));
     return g.empty() ? -1.0f : color_of(g.back()->brush).a;
   };
-  const double s34 = std::clamp(engine::spring(34, 30.0, kDrop, 18.0), 0.0, 1.0);
+  const double s34 = std::clamp(component::spring(34, 30.0, kDrop, 18.0), 0.0, 1.0);
   EXPECT_EQ(last_alpha(34, 40), q8(s34));
-  const double s39 = std::clamp(engine::spring(39, 30.0, kDrop, 18.0), 0.0, 1.0);
+  const double s39 = std::clamp(component::spring(39, 30.0, kDrop, 18.0), 0.0, 1.0);
   EXPECT_EQ(last_alpha(39, 40), q8((1.0 - 5.0 / 6.0) * s39));
   // A one-frame line: g = 0 and e = 0, but glyph 0 is at spring 0 on its only frame.
   EXPECT_EQ(last_alpha(0, 1), -1.0f);
@@ -135,7 +135,7 @@ TEST_F(BounceDropTest, SectionLabelSpringsInWithoutFalling) {
       EXPECT_EQ(g[0]->transform.d, 1.0);
       EXPECT_EQ(g[0]->transform.e, 0.0);
       EXPECT_EQ(g[0]->transform.f, 200.0);
-      const double s = engine::spring(f, 30.0, {1.0, 18.0, 140.0, false});
+      const double s = component::spring(f, 30.0, {1.0, 18.0, 140.0, false});
       EXPECT_EQ(color_of(g[0]->brush), rgb8(0xfc, 0xd3, 0x4d, q8(s)));
     }
   }

@@ -7,12 +7,12 @@
 #include <string>
 
 #include "classic_templates2_support.hpp"
-#include "engine/anim.hpp"
+#include "component/anim.hpp"
 
 namespace melvox::component::tpl2 {
 namespace {
 
-const engine::SpringConfig kPop{1.0, 14.0, 150.0, false};
+const component::SpringConfig kPop{1.0, 14.0, 150.0, false};
 
 class Extrude3dTest : public ::testing::Test {
  protected:
@@ -44,7 +44,7 @@ TEST_F(Extrude3dTest, FaceAffineScalesAndRocksAboutTheCentre) {
     const size_t runs = run_count(layout);
     ASSERT_EQ(glyphs.size(), 19 * runs) << f;  // 18 side layers and the face
 
-    const double s = engine::spring(f, 30.0, kPop);
+    const double s = component::spring(f, 30.0, kPop);
     const double theta = std::sin(2.0 * std::numbers::pi / 15.0 * f) * 4.0 * std::numbers::pi / 180.0;
     const render::Affine& face = glyphs.back()->transform;
     EXPECT_NEAR(face.a, s * std::cos(theta), 1e-12);
@@ -100,7 +100,7 @@ TEST_F(Extrude3dTest, DepthExtremesAndRounding) {
   // At rest without rock the deepest of 60 layers sits 42 pixels down and right.
   const json cfg = config_with(*t, {{"depth", 60}, {"tilt", 0}});
   const auto g = glyph_draws(render_line(*t, cfg, {.text = "Hi", .frame = 80, .frames = 200}));
-  const double s = engine::spring(80, 30.0, kPop);
+  const double s = component::spring(80, 30.0, kPop);
   EXPECT_NEAR(g.front()->transform.e - g.back()->transform.e, 42.0 * s, 1e-9);
   EXPECT_NEAR(g.front()->transform.f - g.back()->transform.f, 42.0 * s, 1e-9);
 }
@@ -124,9 +124,9 @@ TEST_F(Extrude3dTest, ExitFadesFromEightySixPercent) {
     const auto g = glyph_draws(render_line(*t, cfg, {.frame = f, .frames = 50}));
     return g.empty() ? -1.0f : color_of(g.back()->brush).a;
   };
-  const double s43 = engine::spring(43, 30.0, kPop);
+  const double s43 = component::spring(43, 30.0, kPop);
   EXPECT_EQ(alpha_at(43), q8(std::fmin(s43, 1.0)));
-  const double s49 = engine::spring(49, 30.0, kPop);
+  const double s49 = component::spring(49, 30.0, kPop);
   EXPECT_EQ(alpha_at(49), q8((1.0 - 6.0 / 7.0) * s49));
   EXPECT_GT(alpha_at(49), 0.0f);  // never fully out before the line leaves
 }
@@ -155,7 +155,7 @@ TEST_F(Extrude3dTest, SectionLabelAtTwoHundred) {
     EXPECT_EQ(g[0]->transform.b, 0.0);
     EXPECT_EQ(g[0]->transform.e, 0.0);
     EXPECT_EQ(g[0]->transform.f, 200.0);
-    EXPECT_EQ(color_of(g[0]->brush), rgb8(0xfc, 0xd3, 0x4d, q8(engine::spring(30, 30.0, kPop))));
+    EXPECT_EQ(color_of(g[0]->brush), rgb8(0xfc, 0xd3, 0x4d, q8(component::spring(30, 30.0, kPop))));
   }
 }
 

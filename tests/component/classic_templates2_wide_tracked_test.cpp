@@ -5,12 +5,12 @@
 #include <string>
 
 #include "classic_templates2_support.hpp"
-#include "engine/anim.hpp"
+#include "component/anim.hpp"
 
 namespace melvox::component::tpl2 {
 namespace {
 
-const engine::SpringConfig kClose{1.0, 22.0, 110.0, false};
+const component::SpringConfig kClose{1.0, 22.0, 110.0, false};
 
 class WideTrackedTest : public ::testing::Test {
  protected:
@@ -39,7 +39,7 @@ TEST_F(WideTrackedTest, SpacingClosesWithTheSpring) {
   for (uint32_t f : {1u, 6u, 20u, 70u}) {
     const render::Scene scene = render_line(*t, cfg, {.text = "Quiet", .frame = f, .frames = 200, .width = W,
                                                       .height = H});
-    const double s = engine::spring(f, 30.0, kClose);
+    const double s = component::spring(f, 30.0, kClose);
     ASSERT_GT(s, 0.0);
     ASSERT_LE(s, 1.0);  // overdamped: never past rest
     const double T = 1.5 + s * (0.5 - 1.5);
@@ -60,7 +60,7 @@ TEST_F(WideTrackedTest, SpacingClosesWithTheSpring) {
     EXPECT_EQ(color_of(g[0]->brush), rgb8(0xf8, 0xfa, 0xfc, q8(s)));
   }
   // Frame 1 at 30 fps is faint and still widely spaced.
-  EXPECT_NEAR(engine::spring(1, 30.0, kClose), 0.049, 1e-3);
+  EXPECT_NEAR(component::spring(1, 30.0, kClose), 0.049, 1e-3);
 }
 
 TEST_F(WideTrackedTest, OpeningTrackingWidensOverTime) {
@@ -96,7 +96,7 @@ TEST_F(WideTrackedTest, SizeByShapeAndKind) {
     const auto g = all_of<render::GlyphsCmd>(scene);
     ASSERT_FALSE(g.empty()) << c.w << "x" << c.h;
     EXPECT_EQ(g[0]->font_size, c.size) << c.w << "x" << c.h;
-    const double s = engine::spring(90, 30.0, kClose);
+    const double s = component::spring(90, 30.0, kClose);
     EXPECT_EQ(color_of(g[0]->brush), c.color.with_alpha(q8(s)));
     EXPECT_EQ(g[0]->transform.e, c.w / 2.0 - std::max(c.w - 160.0, 1.0) / 2.0);
   }
@@ -114,8 +114,8 @@ TEST_F(WideTrackedTest, ExitFromEightyEightPercentNeverReachesZero) {
     const auto g = glyph_draws(render_line(*t, cfg, {.frame = f, .frames = 100}));
     return g.empty() ? -1.0f : color_of(g[0]->brush).a;
   };
-  EXPECT_EQ(alpha_at(88), q8(engine::spring(88, 30.0, kClose)));
-  EXPECT_EQ(alpha_at(99), q8((1.0 - 11.0 / 12.0) * engine::spring(99, 30.0, kClose)));
+  EXPECT_EQ(alpha_at(88), q8(component::spring(88, 30.0, kClose)));
+  EXPECT_EQ(alpha_at(99), q8((1.0 - 11.0 / 12.0) * component::spring(99, 30.0, kClose)));
   EXPECT_GT(alpha_at(99), 0.0f);
   // The spacing follows the entry only: the same tracking while the line fades.
   EXPECT_EQ(xs(render_line(*t, cfg, {.frame = 99, .frames = 100})),

@@ -210,12 +210,12 @@ TEST(ClassicCatalogue, FrameAloneEqualsFrameAfterOthers) {
     auto t = testing::template_by_id(e.id);
     const json cfg = testing::config_with(*t);
     for (auto kind : {model::LineKind::Verse, model::LineKind::Section, model::LineKind::Adlib}) {
-      engine::TimelineLine line{"a", "Hello there world", 10, 90, kind};
+      component::TimelineLine line{"a", "Hello there world", 10, 90, kind};
       render::Scene alone;
       t->render(alone, LineContext{line, cfg, fresh, 40, 90, 12.5f, 30, 640, 360});
 
       for (uint32_t f = 0; f < 40; ++f) {
-        engine::TimelineLine other{"b", f % 2 ? "Other words" : "verse two", 0, 60, model::LineKind::Chorus};
+        component::TimelineLine other{"b", f % 2 ? "Other words" : "verse two", 0, 60, model::LineKind::Chorus};
         render::Scene scratch;
         t->render(scratch, LineContext{other, cfg, testing::fonts(), f, 60, 7.0f, 24, 320, 320});
         t->render(scratch, LineContext{line, cfg, testing::fonts(), f, 90, 12.5f, 30, 640, 360});

@@ -6,7 +6,7 @@
 
 #include "classic_templates_support.hpp"
 #include "component/text.hpp"
-#include "engine/anim.hpp"
+#include "component/anim.hpp"
 
 namespace melvox::component {
 namespace {
@@ -48,7 +48,7 @@ TEST_F(FadeSlideTest, BarGlowAndTextAsWritten) {
   const auto& bar = std::get<render::FillCmd>(s.commands()[1]);
   const auto& text = std::get<render::GlyphsCmd>(s.commands()[2]);
 
-  const double sp = engine::spring(10, 30, {1, 18, 120, false}, 18);  // settle clamp(90 / 3, 1, 18)
+  const double sp = component::spring(10, 30, {1, 18, 120, false}, 18);  // settle clamp(90 / 3, 1, 18)
   const double c = std::clamp(sp, 0.0, 1.0);
   const double bob = std::sin(2 * std::numbers::pi / 15 * 10) * 4 * sp;
   const TextLayout layout =
@@ -94,7 +94,7 @@ TEST_F(FadeSlideTest, BarStartsJustAboveFivePixels) {
   const render::Scene s = render_line(*t, config_with(*t), a);
   ASSERT_EQ(s.commands().size(), 3u);
   const auto& rr = std::get<render::RoundedRect>(std::get<render::FillCmd>(s.commands()[1]).shape);
-  EXPECT_NEAR(rr.rect.width(), 90 * engine::spring(1, 30, {1, 18, 120, false}, 18), 1e-9);
+  EXPECT_NEAR(rr.rect.width(), 90 * component::spring(1, 30, {1, 18, 120, false}, 18), 1e-9);
   EXPECT_GT(rr.rect.width(), 5.0);
   EXPECT_DOUBLE_EQ(rr.radii[0], 2.5);
 }

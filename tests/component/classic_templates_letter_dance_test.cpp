@@ -6,7 +6,7 @@
 
 #include "classic_templates_support.hpp"
 #include "component/text.hpp"
-#include "engine/anim.hpp"
+#include "component/anim.hpp"
 
 namespace melvox::component {
 namespace {
@@ -80,7 +80,7 @@ TEST_F(LetterDanceTest, GlyphTransformFollowsTheFormula) {
   struct Case {
     model::LineKind kind;
     uint32_t frame;
-    engine::SpringConfig spring;
+    component::SpringConfig spring;
     double amp, rot;
   } cases[] = {
       {model::LineKind::Verse, 6, {1, 14, 220, false}, 12, 3.5},
@@ -104,7 +104,7 @@ TEST_F(LetterDanceTest, GlyphTransformFollowsTheFormula) {
     for (size_t i = 0; i < placed.size(); ++i) {
       const double tt = c.frame - d * static_cast<double>(i);
       if (!(tt > 0)) continue;
-      const double s = engine::spring(tt, 30, c.spring, 12);
+      const double s = component::spring(tt, 30, c.spring, 12);
       const double cl = std::clamp(s, 0.0, 1.0);
       const double th = std::sin(1.3 * (0.55 * i) + phi / 2) * c.rot * s * std::numbers::pi / 180;
       const double k = (1 + std::max(std::cos(0.55 * i + phi), 0.0) * 0.05 * s) * (0.55 + 0.45 * cl);

@@ -6,7 +6,7 @@
 
 #include "classic_templates_support.hpp"
 #include "component/text.hpp"
-#include "engine/anim.hpp"
+#include "component/anim.hpp"
 
 namespace melvox::component {
 namespace {
@@ -31,7 +31,7 @@ LineArgs word(uint32_t frame, uint32_t frames = 90) {
 
 struct NeonSignTest : ::testing::Test {
   std::unique_ptr<Template> t = testing::template_by_id("neon-sign");
-  static double spring(double f) { return engine::spring(f, 30, {1, 22, 130, false}); }
+  static double spring(double f) { return component::spring(f, 30, {1, 22, 130, false}); }
   static double flicker(double f) {
     const double x = std::fabs(std::sin(f * 12.9898) * 43758.5453);
     return x - std::floor(x) > 0.4 ? 1.0 : 0.15;
@@ -201,7 +201,7 @@ TEST_F(GlitchCutTest, SectionIsAPlainLabelAtTwoHundred) {
 TEST_F(GlitchCutTest, ExitClassesAndDegenerateInput) {
   auto g = commands_of<render::GlyphsCmd>(render_line(*t, config_with(*t), word(49, 50)));
   ASSERT_EQ(g.size(), 4u);
-  EXPECT_FLOAT_EQ(alpha_of(*g[3]), q8(engine::spring(49, 30, {1, 18, 200, false}) / 7.0));
+  EXPECT_FLOAT_EQ(alpha_of(*g[3]), q8(component::spring(49, 30, {1, 18, 200, false}) / 7.0));
   struct Case {
     uint32_t w, h;
     float size;
@@ -224,7 +224,7 @@ TEST_F(GlitchCutTest, ExitClassesAndDegenerateInput) {
 
 struct RubberBandTest : ::testing::Test {
   std::unique_ptr<Template> t = testing::template_by_id("rubber-band");
-  static double spring(double f) { return engine::spring(f, 30, {0.8, 6, 120, false}, 24); }
+  static double spring(double f) { return component::spring(f, 30, {0.8, 6, 120, false}, 24); }
   const render::GlyphsCmd* draw(const json& cfg, const LineArgs& a) {
     scene = render_line(*t, cfg, a);
     auto g = commands_of<render::GlyphsCmd>(scene);

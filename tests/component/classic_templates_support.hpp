@@ -50,7 +50,7 @@ struct LineArgs {
 };
 
 inline render::Scene render_line(const Template& t, const json& config, const LineArgs& a) {
-  engine::TimelineLine line{"l1", a.text, 100, a.frames, a.kind};
+  component::TimelineLine line{"l1", a.text, 100, a.frames, a.kind};
   LineContext ctx{line, config, fonts(), a.frame, a.frames, a.frames_per_beat, a.fps, a.width, a.height};
   render::Scene scene;
   t.render(scene, ctx);

@@ -4,7 +4,7 @@
 #include <numbers>
 
 #include "component/tplcommon.hpp"
-#include "engine/anim.hpp"
+#include "component/anim.hpp"
 
 namespace melvox::component {
 namespace {
@@ -151,7 +151,7 @@ struct LabelCase {
 
 class SectionLabel : public ::testing::Test {
  protected:
-  engine::TimelineLine line{"l1", "Chorus", 0, 100, model::LineKind::Section};
+  component::TimelineLine line{"l1", "Chorus", 0, 100, model::LineKind::Section};
   json config = {{"sectionColor", "#94a3b8"}, {"font", "anton"}};
 
   render::Scene draw(uint32_t frame, uint32_t frames, uint32_t w = 1920, uint32_t h = 1080) {
@@ -164,7 +164,7 @@ class SectionLabel : public ::testing::Test {
 };
 
 TEST_F(SectionLabel, SizeAndPlacementByAspectClass) {
-  const double s = engine::spring(20, 30, {1, 20, 140, false}, 14.0);
+  const double s = component::spring(20, 30, {1, 20, 140, false}, 14.0);
   const double rise = s > 1 ? 0 : 22 - 22 * s;
   LabelCase cases[] = {
       {1920, 1080, 46.0f, 130, 960 - 850},
@@ -220,7 +220,7 @@ TEST_F(SectionLabel, EnvelopeRisesHoldsAndFades) {
   // The alpha is snapped to 8 bits.
   double a = alpha_at(3, 100);
   EXPECT_NEAR(a * 255, std::round(a * 255), 1e-4);
-  const double s3 = engine::spring(3, 30, {1, 20, 140, false}, 14.0);
+  const double s3 = component::spring(3, 30, {1, 20, 140, false}, 14.0);
   EXPECT_FLOAT_EQ(static_cast<float>(a), static_cast<float>(std::round(s3 * 255) / 255));
 }
 

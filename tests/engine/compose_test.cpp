@@ -205,12 +205,12 @@ TEST_F(Compose, BuildsTheTimelineFromTheLines) {
 }
 
 TEST(ActiveLines, SpansOverlapsAndTheEndOfTheFrameRange) {
-  Timeline t{{"a", "", 10, 5, model::LineKind::Verse},
+  component::Timeline t{{"a", "", 10, 5, model::LineKind::Verse},
              {"b", "", 12, 1, model::LineKind::Verse},
              {"c", "", UINT32_MAX - 1, 10, model::LineKind::Verse}};
   auto ids = [&](uint32_t frame) {
     std::string s;
-    for (const TimelineLine* l : active_lines(t, frame)) s += l->id;
+    for (const component::TimelineLine* l : active_lines(t, frame)) s += l->id;
     return s;
   };
   EXPECT_EQ(ids(9), "");

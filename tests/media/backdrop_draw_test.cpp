@@ -2,7 +2,6 @@
 
 #include <cmath>
 
-#include "component/schema.hpp"
 #include "media/backdrop.hpp"
 
 namespace melvox::media {
@@ -39,31 +38,6 @@ BackdropConfig config(double scrim = 0, double blur = 0, double brightness = 1, 
   return c;
 }
 
-TEST(BackdropConfigRead, NormalisesLenientlyAgainstTheSchema) {
-  struct Case {
-    const char* json;
-    BackdropConfig want;
-  } cases[] = {
-      {R"({})", {0.35, 0, 1.0, 1.0, BlendMode::Screen, false}},
-      {R"(null)", {0.35, 0, 1.0, 1.0, BlendMode::Screen, false}},
-      {R"({"fit":"contain","blendMode":"multiply"})", {0.35, 0, 1.0, 1.0, BlendMode::Multiply, true}},
-      {R"({"fit":"Contain","blendMode":"Multiply"})", {0.35, 0, 1.0, 1.0, BlendMode::Screen, false}},
-      {R"({"scrim":2,"blur":-3,"brightness":9,"overlayOpacity":"x"})", {0.9, 0, 1.5, 1.0, BlendMode::Screen, false}},
-      {R"({"scrim":0,"blur":12,"brightness":0.5,"overlayOpacity":0.25,"blendMode":"soft-light"})",
-       {0, 12, 0.5, 0.25, BlendMode::SoftLight, false}},
-      {R"({"blendMode":7,"fit":true,"extra":1})", {0.35, 0, 1.0, 1.0, BlendMode::Screen, false}},
-  };
-  for (const auto& c : cases) {
-    BackdropConfig got = backdrop_config_from_json(json::parse(c.json));
-    EXPECT_EQ(got.scrim, c.want.scrim) << c.json;
-    EXPECT_EQ(got.blur, c.want.blur) << c.json;
-    EXPECT_EQ(got.brightness, c.want.brightness) << c.json;
-    EXPECT_EQ(got.overlay_opacity, c.want.overlay_opacity) << c.json;
-    EXPECT_EQ(got.blend, c.want.blend) << c.json;
-    EXPECT_EQ(got.contain, c.want.contain) << c.json;
-  }
-}
-
 TEST(BackdropConfigRead, BlendModesMatchExactly) {
   struct Case {
     const char* text;
@@ -87,26 +61,6 @@ TEST(BackdropConfigRead, BlendModesMatchExactly) {
     EXPECT_EQ(blend_mode_from_str(c.text), c.mode) << c.text;
     EXPECT_EQ(to_render_mix(blend_mode_from_str(c.text)), c.mix) << c.text;
   }
-}
-
-TEST(BackdropSchema, SixFieldsInEditorOrder) {
-  auto schema = backdrop_config_schema();
-  ASSERT_EQ(schema.fields.size(), 6u);
-  const char* keys[] = {"fit", "scrim", "blur", "brightness", "blendMode", "overlayOpacity"};
-  const char* groups[] = {"Layout", "Legibility", "Legibility", "Legibility", "Animation overlay", "Animation overlay"};
-  for (size_t i = 0; i < 6; ++i) {
-    EXPECT_EQ(schema.fields[i].key, keys[i]);
-    EXPECT_EQ(schema.fields[i].group, groups[i]);
-  }
-  EXPECT_EQ(component::to_compact_json(schema.fields[1]),
-            R"({"key":"scrim","control":"slider","label":"Dim","group":"Legibility","min":0.0,"max":0.9,"step":0.05,"default":0.35})");
-  ASSERT_TRUE(schema.fields[4].options);
-  EXPECT_EQ(schema.fields[4].options->size(), 9u);
-  EXPECT_EQ((*schema.fields[4].options)[1].label, "Screen (lift)");
-  EXPECT_EQ(component::to_compact_json(schema.fields[0]),
-            R"J({"key":"fit","control":"select","label":"Fit","group":"Layout","options":[{"value":"cover","label":"Cover (fill)"},{"value":"contain","label":"Contain (fit)"}],"default":"cover"})J");
-  EXPECT_EQ(dump_compact(component::default_config(schema)),
-            R"({"blendMode":"screen","blur":0.0,"brightness":1.0,"fit":"cover","overlayOpacity":1.0,"scrim":0.35})");
 }
 
 TEST(BackdropDraw, CoverFillsAndContainFitsCentred) {
@@ -183,10 +137,10 @@ TEST(BackdropDraw, ScrimOpacityIsWholeEightBitSteps) {
     auto colour = std::get<render::Color>(fills[0]->brush);
     EXPECT_EQ(colour, (render::Color{0, 0, 0, static_cast<float>(c.a8) * 0.003921569f})) << c.scrim;
   }
-  // Normalised from the stored settings: scrim 2 reads 0.9, so 229 / 255.
+  // The largest stored scrim (0.9, what 2 normalises to) is 229 / 255.
   auto state = flat_still(4, 4, 0, 0, 0);
   render::Scene scene;
-  draw_backdrop(scene, state, backdrop_config_from_json(json::parse(R"({"scrim":2})")), 4, 4, 0);
+  draw_backdrop(scene, state, config(0.9), 4, 4, 0);
   EXPECT_EQ(std::get<render::Color>(commands_of<render::FillCmd>(scene)[0]->brush).a, 229 * 0.003921569f);
 }
 

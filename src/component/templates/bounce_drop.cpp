@@ -11,7 +11,7 @@
 #include "component/templates/classic_config.hpp"
 #include "component/text.hpp"
 #include "component/tplcommon.hpp"
-#include "engine/anim.hpp"
+#include "component/anim.hpp"
 
 namespace melvox::component {
 
@@ -74,7 +74,7 @@ class BounceDrop final : public Template {
     const double scale = read_number(cfg, "fontScale");
 
     if (ctx.line.kind == model::LineKind::Section) {
-      const double s = engine::spring(f, fps, {1.0, 18.0, 140.0, false});
+      const double s = component::spring(f, fps, {1.0, 18.0, 140.0, false});
       const float size = static_cast<float>(k * (scale * 46.0));
       TextLayout label = layout_text(ctx.fonts, ctx.line.text, font, size, 1.1f, 0.4f * size, true,
                                      static_cast<float>(W), Alignment::Center);
@@ -99,14 +99,14 @@ class BounceDrop final : public Template {
     const double squash = read_number(cfg, "squash");
     const render::Color shadow = read_color(cfg, "shadowColor");
     const render::Color text = read_color(cfg, "textColor");
-    const engine::SpringConfig glyph_spring{0.7, 10.0, 180.0, false};
+    const component::SpringConfig glyph_spring{0.7, 10.0, 180.0, false};
 
     for (size_t n = 0; n < glyphs.size(); ++n) {
       const double t = f - static_cast<double>(n) * stagger;
       // A glyph whose drop is still ahead stays hidden: the under-damped spring at negative
       // time is huge and would flash the letter on screen before it falls.
       if (t < 0.0) continue;
-      const double s = engine::spring(t, fps, glyph_spring, 18.0);
+      const double s = component::spring(t, fps, glyph_spring, 18.0);
       const double c = std::clamp(s, 0.0, 1.0);
       const double a = v * c;
       if (!(a > 0.0)) continue;

@@ -8,7 +8,7 @@
 
 #include "component/schema.hpp"
 #include "component/text.hpp"
-#include "engine/anim.hpp"
+#include "component/anim.hpp"
 #include "render/scene.hpp"
 #include "util/json.hpp"
 
@@ -42,7 +42,7 @@ inline render::Color read_color(const json& config, std::string_view key, render
   if (!config.is_object()) return fallback;
   auto it = config.find(key);
   if (it == config.end() || !it->is_string()) return fallback;
-  auto rgb = engine::parse_hex_color(it->get_ref<const std::string&>());
+  auto rgb = component::parse_hex_color(it->get_ref<const std::string&>());
   if (!rgb) return fallback;
   return render::Color::rgba8(rgb->r, rgb->g, rgb->b, 255);
 }

@@ -11,7 +11,7 @@
 #include "component/templates/classic_config.hpp"
 #include "component/text.hpp"
 #include "component/tplcommon.hpp"
-#include "engine/anim.hpp"
+#include "component/anim.hpp"
 #include "util/numeric.hpp"
 
 namespace melvox::component {
@@ -84,7 +84,7 @@ class Extrude3d final : public Template {
     const double k = size_factor(aspect_class(ctx.width, ctx.height));
 
     // Real time, so the pop lasts the same at every frame rate; the overshoot is kept for the scale.
-    const double s = engine::spring(f, fps, {1.0, 14.0, 150.0, false});
+    const double s = component::spring(f, fps, {1.0, 14.0, 150.0, false});
     const double e = classic::exit_ramp(f, L, std::floor(0.86 * L));
     const double o = std::clamp((1.0 - e) * s, 0.0, 1.0);
     if (!(o > 0.0)) return;

@@ -9,7 +9,7 @@
 #include "component/templates/classic_config.hpp"
 #include "component/text.hpp"
 #include "component/tplcommon.hpp"
-#include "engine/anim.hpp"
+#include "component/anim.hpp"
 
 namespace melvox::component {
 
@@ -67,7 +67,7 @@ class FadeSlide final : public Template {
     }
 
     const double settle = std::clamp(std::floor(L / 3.0), 1.0, 18.0);
-    const double s = engine::spring(f, fps, {1.0, 18.0, 120.0, false}, settle);
+    const double s = component::spring(f, fps, {1.0, 18.0, 120.0, false}, settle);
     const double c = std::clamp(s, 0.0, 1.0);
     const double e = classic::exit_ramp(f, L, std::floor(0.8 * L));
     const double o = s * (1.0 - e);

@@ -7,7 +7,7 @@
 #include "component/templates/classic_config.hpp"
 #include "component/text.hpp"
 #include "component/tplcommon.hpp"
-#include "engine/anim.hpp"
+#include "component/anim.hpp"
 
 namespace melvox::component {
 
@@ -68,7 +68,7 @@ class GlitchCut final : public Template {
     // No side margin and no minimum: a zero width wraps at 0.
     const float wrap = static_cast<float>(W);
 
-    const double s = engine::spring(f, static_cast<double>(ctx.fps), {1.0, 18.0, 200.0, false});
+    const double s = component::spring(f, static_cast<double>(ctx.fps), {1.0, 18.0, 200.0, false});
     const double e = classic::exit_ramp(f, L, std::floor(0.86 * L));
     const double m = std::clamp(s * (1.0 - e), 0.0, 1.0);
     if (!(m > 0)) return;

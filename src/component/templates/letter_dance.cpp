@@ -8,7 +8,7 @@
 #include "component/templates/classic_config.hpp"
 #include "component/text.hpp"
 #include "component/tplcommon.hpp"
-#include "engine/anim.hpp"
+#include "component/anim.hpp"
 
 namespace melvox::component {
 
@@ -101,7 +101,7 @@ class LetterDance final : public Template {
 
     if (kind == model::LineKind::Section) {
       const double settle = std::clamp(std::floor(L / 3.0), 1.0, 20.0);
-      const double s = engine::spring(f, fps, {1.0, 14.0, 180.0, false}, settle);
+      const double s = component::spring(f, fps, {1.0, 14.0, 180.0, false}, settle);
       const double rise = s < 0 ? 20.0 : s > 1 ? 0.0 : 20.0 * (1.0 - s);
       const float spacing = cls == AspectClass::Landscape ? 0.5f * size : 0.35f * size;
       TextLayout layout = layout_text(ctx.fonts, ctx.line.text, font, size, 1.1f, spacing, upper, Ww,
@@ -135,9 +135,9 @@ class LetterDance final : public Template {
     const double P = read_number(cfg, "beatPulse");
     const double phi = 2.0 * std::numbers::pi / B * f;
     const double q = e < 0 ? 0.0 : e > 1 ? -40.0 : -40.0 * e;
-    const engine::SpringConfig glyph_spring =
-        kind == model::LineKind::Adlib ? engine::SpringConfig{1.0, 9.0, 140.0, false}
-                                       : engine::SpringConfig{1.0, 14.0, 220.0, false};
+    const component::SpringConfig glyph_spring =
+        kind == model::LineKind::Adlib ? component::SpringConfig{1.0, 9.0, 140.0, false}
+                                       : component::SpringConfig{1.0, 14.0, 220.0, false};
 
     for (size_t n = 0; n < glyphs.size(); ++n) {
       const double i = static_cast<double>(n);
@@ -145,7 +145,7 @@ class LetterDance final : public Template {
       // A glyph whose start is still ahead stays hidden: the under-damped spring at negative
       // time is huge and would fling the glyph across the frame.
       if (t < 0) continue;
-      const double s = engine::spring(t, fps, glyph_spring, 12.0);
+      const double s = component::spring(t, fps, glyph_spring, 12.0);
       const double a = std::fmin(s, 1.0) * (1.0 - e);
       if (!(a > 0)) continue;
       const double c = std::clamp(s, 0.0, 1.0);

@@ -8,7 +8,7 @@
 #include "component/templates/classic_config.hpp"
 #include "component/text.hpp"
 #include "component/tplcommon.hpp"
-#include "engine/anim.hpp"
+#include "component/anim.hpp"
 
 namespace melvox::component {
 
@@ -64,7 +64,7 @@ class NeonSign final : public Template {
     }
     const float Wm = static_cast<float>(std::max(W - 160.0, 1.0));
 
-    const double s = engine::spring(f, static_cast<double>(ctx.fps), {1.0, 22.0, 130.0, false});
+    const double s = component::spring(f, static_cast<double>(ctx.fps), {1.0, 22.0, 130.0, false});
     const double e = classic::exit_ramp(f, L, std::floor(0.86 * L));
     double flicker = 1.0;
     if (f < read_number(cfg, "flickerFrames")) {

@@ -8,7 +8,7 @@
 #include "component/templates/classic_config.hpp"
 #include "component/text.hpp"
 #include "component/tplcommon.hpp"
-#include "engine/anim.hpp"
+#include "component/anim.hpp"
 
 namespace melvox::component {
 
@@ -61,7 +61,7 @@ class RubberBand final : public Template {
     }
     const float wrap = static_cast<float>(W);
 
-    const double s = engine::spring(f, static_cast<double>(ctx.fps), {0.8, 6.0, 120.0, false}, 24.0);
+    const double s = component::spring(f, static_cast<double>(ctx.fps), {0.8, 6.0, 120.0, false}, 24.0);
     const double e = classic::exit_ramp(f, L, std::floor(0.86 * L));
     const double o = std::clamp((1.0 - e) * s, 0.0, 1.0);
     if (!(o > 0)) return;

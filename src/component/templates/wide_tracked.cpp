@@ -8,7 +8,7 @@
 #include "component/templates/classic_config.hpp"
 #include "component/text.hpp"
 #include "component/tplcommon.hpp"
-#include "engine/anim.hpp"
+#include "component/anim.hpp"
 
 namespace melvox::component {
 
@@ -66,7 +66,7 @@ class WideTracked final : public Template {
     const double k = size_factor(aspect_class(ctx.width, ctx.height));
     const double Wm = std::max(W - 160.0, 1.0);
 
-    const double s = engine::spring(f, static_cast<double>(ctx.fps), {1.0, 22.0, 110.0, false});
+    const double s = component::spring(f, static_cast<double>(ctx.fps), {1.0, 22.0, 110.0, false});
     const double e = classic::exit_ramp(f, L, std::floor(0.88 * L));
     const double m = std::clamp((1.0 - e) * s, 0.0, 1.0);
     if (!(m > 0.0)) return;

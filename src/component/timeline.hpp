@@ -6,7 +6,7 @@
 
 #include "model/project.hpp"
 
-namespace melvox::engine {
+namespace melvox::component {
 
 struct TimelineLine {
   std::string id;
@@ -28,4 +28,4 @@ std::vector<TimelineLine> build_line_spans(const std::vector<model::LyricLine>& 
                                            const std::vector<double>& starts, uint32_t fps, uint32_t total_frames,
                                            const model::MaxSecondsByKind& max_seconds_by_kind);
 
-}  // namespace melvox::engine
+}  // namespace melvox::component

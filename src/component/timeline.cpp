@@ -1,4 +1,4 @@
-#include "engine/timeline.hpp"
+#include "component/timeline.hpp"
 
 #include <algorithm>
 #include <cmath>
@@ -7,7 +7,7 @@
 
 #include "util/numeric.hpp"
 
-namespace melvox::engine {
+namespace melvox::component {
 
 namespace {
 // round(seconds x fps), halves away from zero, saturating to i64 (NaN gives 0).
@@ -90,4 +90,4 @@ std::vector<TimelineLine> build_line_spans(const std::vector<model::LyricLine>& 
   return out;
 }
 
-}  // namespace melvox::engine
+}  // namespace melvox::component

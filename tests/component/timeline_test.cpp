@@ -3,9 +3,9 @@
 #include <optional>
 #include <vector>
 
-#include "engine/timeline.hpp"
+#include "component/timeline.hpp"
 
-namespace melvox::engine {
+namespace melvox::component {
 namespace {
 
 using model::LineKind;
@@ -95,4 +95,4 @@ TEST(Timeline, ZeroFpsAndHugeTimesStayInRange) {
 }
 
 }  // namespace
-}  // namespace melvox::engine
+}  // namespace melvox::component

@@ -4,7 +4,7 @@
 #include <optional>
 #include <string_view>
 
-namespace melvox::engine {
+namespace melvox::component {
 
 struct Rgb {
   uint8_t r = 0, g = 0, b = 0;
@@ -30,4 +30,4 @@ double spring(double frame, double fps, const SpringConfig& config, std::optiona
 // are both within 0.005 of rest (at least 1), or 100000.
 uint32_t spring_settle_frames(double fps, const SpringConfig& config);
 
-}  // namespace melvox::engine
+}  // namespace melvox::component

@@ -3,9 +3,9 @@
 #include <optional>
 #include <string>
 
-#include "engine/anim.hpp"
+#include "component/anim.hpp"
 
-namespace melvox::engine {
+namespace melvox::component {
 namespace {
 
 TEST(ParseHexColor, Table) {
@@ -104,4 +104,4 @@ TEST(Spring, UnderdampedOvershootsUnlessClamped) {
 }
 
 }  // namespace
-}  // namespace melvox::engine
+}  // namespace melvox::component

@@ -1,10 +1,10 @@
-#include "engine/anim.hpp"
+#include "component/anim.hpp"
 
 #include <array>
 #include <bit>
 #include <cmath>
 
-namespace melvox::engine {
+namespace melvox::component {
 
 namespace {
 
@@ -137,4 +137,4 @@ double spring(double frame, double fps, const SpringConfig& config, std::optiona
   return x;
 }
 
-}  // namespace melvox::engine
+}  // namespace melvox::component
