@@ -6,6 +6,7 @@
 #include "component/meta.hpp"
 #include "component/registry.hpp"
 #include "component/text.hpp"
+#include "engine/backdrop_settings.hpp"
 #include "export/thumbnail.hpp"
 #include "media/backdrop.hpp"
 #include "model/ids.hpp"
@@ -129,7 +130,7 @@ Answer cmd_list_time_visuals(CommandContext&, const json&) {
 Answer cmd_backdrop_schema(CommandContext&, const json&) {
   component::ComponentDescriptor d;
   d.meta = component::ComponentMeta::make("background-video", "Video backdrop", "A looped user video behind the lyrics.");
-  d.schema = media::backdrop_config_schema();
+  d.schema = engine::backdrop_config_schema();
   d.default_config = component::default_config(d.schema);
   return ok(component::to_ordered_json(d));
 }
