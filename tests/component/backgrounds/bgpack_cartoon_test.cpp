@@ -109,7 +109,8 @@ TEST(PackCartoon, BubblesAndConfettiSizeFactorsWithoutIntensity) {
   const Subject confetti("bg-car-confetti-burst");
   const json calm = confetti.with({{"intensity", 0}, {"fall", 1}});
   // No kick at the beat: the beat frame and the frame after differ only by the fall.
-  const auto& piece = fill(confetti.draw(calm, {0, 10.0f, 160, 90}), 2);
+  const render::Scene pieces = confetti.draw(calm, {0, 10.0f, 160, 90});
+  const auto& piece = fill(pieces, 2);
   EXPECT_NEAR(piece.transform.e, bgpack::element_hash(0, 3) * 160, 1e-9);
   EXPECT_EQ(count_of<render::FillCmd>(confetti.at()), 2u + 150u + 1u);
 }
@@ -161,7 +162,9 @@ TEST(PackCartoon, StarburstBurstsAreLayeredStars) {
   }
   // An unparsable outline is black.
   const render::Scene bad = sub.draw(sub.with({{"outline", "#12"}}), {40, 10.0f, 160, 90});
-  if (count_of<render::FillCmd>(bad) > 14) EXPECT_EQ(solid(fill(bad, 13).brush).with_alpha(1), bgpack::kBlack);
+  if (count_of<render::FillCmd>(bad) > 14) {
+    EXPECT_EQ(solid(fill(bad, 13).brush).with_alpha(1), bgpack::kBlack);
+  }
 }
 
 TEST(PackCartoon, CloudsHoldStillWithoutDriftOrBob) {

@@ -65,10 +65,11 @@ TEST(PackLiquid, SpeedZeroFreezesTheFlowButNotTheBeat) {
         << id;
     EXPECT_NE(fingerprint(sub.at({0, 10.0f})), fingerprint(sub.at({20, 10.0f}))) << id;
     // Off the beat the pulse has changed the picture even with the flow stopped.
-    if (std::string(id) != "bg-liq-watercolor")
+    if (std::string(id) != "bg-liq-watercolor") {
       EXPECT_NE(fingerprint(sub.draw(sub.with({{"speed", 0}}), {0, 10.0f})),
                 fingerprint(sub.draw(sub.with({{"speed", 0}}), {5, 10.0f})))
           << id;
+    }
   }
 }
 
@@ -226,10 +227,12 @@ TEST(PackLiquid, WatercolorWashesMultiplyOntoPaper) {
 
 TEST(PackLiquid, GooeyBlobsStretchAndJumpOnTheBeat) {
   const Subject sub("bg-liq-gooey");
-  const auto& beat = fill(sub.draw(sub.with({{"intensity", 1}})), 3);
+  const render::Scene jump = sub.draw(sub.with({{"intensity", 1}}));
+  const render::Scene rest = sub.draw(sub.with({{"intensity", 0}}));
+  const auto& beat = fill(jump, 3);
   EXPECT_DOUBLE_EQ(beat.transform.d, 1.4);
   EXPECT_DOUBLE_EQ(beat.transform.a, 1 / 1.4);
-  const auto& calm = fill(sub.draw(sub.with({{"intensity", 0}})), 3);
+  const auto& calm = fill(rest, 3);
   EXPECT_EQ(calm.transform.a, 1.0);
   EXPECT_EQ(calm.transform.d, 1.0);
   EXPECT_NEAR(calm.transform.f - beat.transform.f, 0.06 * 36, 1e-9);
