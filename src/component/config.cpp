@@ -1,9 +1,9 @@
 #include "component/config.hpp"
 
 #include <algorithm>
-#include <charconv>
 #include <cmath>
 
+#include "util/decimal.hpp"
 
 namespace melvox::component {
 
@@ -108,13 +108,7 @@ std::string check_value(const ConfigField& field, const json& v) {
 
 }  // namespace
 
-std::string format_message_number(double v) {
-  if (std::isnan(v)) return "NaN";
-  if (std::isinf(v)) return v < 0 ? "-inf" : "inf";
-  char buf[512];
-  auto res = std::to_chars(buf, buf + sizeof buf, v, std::chars_format::fixed);
-  return std::string(buf, res.ptr);
-}
+std::string format_message_number(double v) { return shortest_decimal(v); }
 
 json normalize_config(const ConfigSchema& schema, const json& config) {
   json out = json::object();

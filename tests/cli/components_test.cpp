@@ -126,6 +126,16 @@ TEST_F(ComponentsCli, SetStoresDefaultsOrValidatedConfig) {
   }
 }
 
+// The validation report names numbers in their shortest decimal form, also past 2^53.
+TEST_F(ComponentsCli, ReportShowsShortestNumbers) {
+  const std::string id = new_project();
+  auto r = cli({"set", "template", "letter-dance", "--project", id, "--config", R"({"fontScale":1e23})"});
+  EXPECT_EQ(r.code, 1);
+  EXPECT_NE(r.err.find("  - field `fontScale`: 100000000000000000000000 is above the maximum 1.6\n"),
+            std::string::npos)
+      << r.err;
+}
+
 TEST_F(ComponentsCli, SetRejectsBeforeTouchingTheStore) {
   auto pick = pick_slider();
   if (!pick) GTEST_SKIP() << "no component with a slider registered yet";

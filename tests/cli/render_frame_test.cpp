@@ -81,6 +81,7 @@ TEST_F(RenderFrame, RejectsFramesThatAreNotIndexes) {
       {{"--seconds", "--", "-0.5"}, "-0.5"},
       {{"nan"}, "NaN"},
       {{"inf"}, "inf"},
+      {{"--", "-1e23"}, "-100000000000000000000000"},
   };
   for (const auto& c : cases) {
     std::vector<std::string> args = {"render-frame", "--project", id, "--out", out.string()};
@@ -196,7 +197,10 @@ TEST_F(Thumbnail, MidSongByDefaultAndClampedAtTheEnd) {
   r = cli({"thumbnail", "--project", id, "--out", out.string(), "--at", "1.26"});
   EXPECT_EQ(r.out, "thumbnail at 1.27s (32×24, title \"Hello\") → " + out.string() + "\n");
 
-  for (const auto& [arg, shown] : {std::pair{"--at=-1", "-1"}, std::pair{"--at=nan", "NaN"}}) {
+  // Numbers past 2^53 print their shortest digits, not their exact binary value.
+  for (const auto& [arg, shown] : {std::pair<std::string, std::string>{"--at=-1", "-1"}, {"--at=nan", "NaN"},
+                                   {"--at=-1e23", "-100000000000000000000000"},
+                                   {"--at=-1.5e300", "-15" + std::string(299, '0')}}) {
     r = cli({"thumbnail", "--project", id, "--out", out.string(), arg});
     EXPECT_EQ(r.code, 1);
     EXPECT_EQ(r.err, std::string("error: --at must be non-negative (got ") + shown + ")\n");
