@@ -280,6 +280,15 @@ Result<VideoEncoder> video_encoder_open(const std::filesystem::path& path, uint3
     AVDictionary* opts = nullptr;
     if (cand.name == "libsvtav1") av_dict_set(&opts, "preset", "8", 0);
     if (cand.name == "libaom-av1") av_dict_set(&opts, "cpu-used", "6", 0);
+    // x265 writes its own lines to standard error; it is told the libraries' log level.
+    if (cand.name == "libx265") {
+      const int level = av_log_get_level();
+      const char* x265_level = level < AV_LOG_ERROR     ? "log-level=none"
+                               : level < AV_LOG_WARNING ? "log-level=error"
+                               : level < AV_LOG_INFO    ? "log-level=warning"
+                                                        : nullptr;
+      if (x265_level) av_dict_set(&opts, "x265-params", x265_level, 0);
+    }
     // A hardware encoder that cannot open is expected on most machines and is followed by
     // the next candidate: keep the library from printing that attempt as an error.
     const bool more_to_try = i + 1 < candidates.size();
