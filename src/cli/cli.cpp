@@ -5,7 +5,10 @@ extern "C" {
 #include "cli/cli.hpp"
 
 #include <cstdio>
+#include <cstdlib>
 #include <exception>
+#include <new>
+#include <stdexcept>
 
 #include "cli/commands.hpp"
 
@@ -45,8 +48,12 @@ CmdResult dispatch(const Cli& command) {
 }
 
 int run(const std::vector<std::string>& args) {
-  // The media libraries' progress chatter is not for a terminal user; their errors still show.
-  av_log_set_level(AV_LOG_ERROR);
+  // Standard error carries the tool's own line only: every failure of the media libraries
+  // comes back as an error value with its text, so their own lines are not printed at all.
+  // The encoders x265 and SVT-AV1 log by themselves: x265 follows this level (see
+  // media/encode.cpp), SVT-AV1 reads SVT_LOG (0: fatal only), unless the user set it.
+  av_log_set_level(AV_LOG_QUIET);
+  ::setenv("SVT_LOG", "0", 0);
   const args::CommandDef root = build_root_command();
   args::Outcome outcome = args::parse(root, args);
   if (auto* r = std::get_if<args::Response>(&outcome)) return answer(*r);
@@ -59,9 +66,16 @@ int run(const std::vector<std::string>& args) {
   CmdResult result;
   try {
     result = dispatch(*cli);
+  } catch (const std::bad_alloc&) {
+    // Never a bare exception name: an input too large for memory says so.
+    result = fail("out of memory");
+  } catch (const std::length_error&) {
+    result = fail("out of memory");
   } catch (const std::exception& e) {
-    // Library exceptions stop at this edge like any other failure.
-    result = fail(e.what());
+    // Library exceptions stop at this edge like any other failure; a bare exception name
+    // ("std::bad_variant_access") is no message for a user.
+    const std::string what = e.what();
+    result = fail(what.find(' ') == std::string::npos ? "unexpected failure (" + what + ")" : what);
   }
   std::fflush(stdout);
   if (!result) {

@@ -41,9 +41,9 @@ Result<bool> decide_is_image(const backdrop_cmd::Set& a) {
   if (a.kind) {
     if (*a.kind == "image") return true;
     if (*a.kind == "video") return false;
-    return fail("unknown --kind `" + *a.kind + "` (valid: image, video)");
+    return fail("unknown --kind `" + terminal_text(*a.kind) + "` (valid: image, video)");
   }
-  std::string ext = lossy_utf8(file_extension(a.file).value_or(""));
+  std::string ext = terminal_text(file_extension(a.file).value_or(""));
   std::transform(ext.begin(), ext.end(), ext.begin(),
                  [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; });
   if (std::find(std::begin(kImageExtensions), std::end(kImageExtensions), ext) != std::end(kImageExtensions))
@@ -53,13 +53,6 @@ Result<bool> decide_is_image(const backdrop_cmd::Set& a) {
   return fail("can't tell image from video for `." + ext + "` — pass --kind image|video");
 }
 
-// Absent without --config; otherwise the strictly validated settings or the list of problems.
-CmdResult save_project(model::Store& store, const model::Project& project) {
-  auto saved = store.save(project);
-  if (!saved) return fail(saved.error().message());
-  return {};
-}
-
 CmdResult backdrop_set(const backdrop_cmd::Set& a) {
   std::error_code ec;
   (void)fs::status(a.file, ec);
@@ -67,39 +60,44 @@ CmdResult backdrop_set(const backdrop_cmd::Set& a) {
   MV_TRY(bool is_image, decide_is_image(a));
   MV_TRY(std::optional<json> config, parse_backdrop_config(a.config));
   MV_TRY(model::Store store, open_store());
-  MV_TRY(model::Project project, find_project(store, a.project));
+  MV_TRY_VOID(find_project(store, a.project));
 
   auto meta = store.import_backdrop_file(a.file, is_image);
   if (!meta) return fail(importing_backdrop_context(meta.error()));
   const std::string duration = meta->duration_sec > 0 ? fmt::format(", {:.1f}s", meta->duration_sec) : "";
-  print_line(fmt::format("imported {} backdrop: {} ({}x{}{})", is_image ? "image" : "video", meta->name, meta->width,
-                         meta->height, duration));
+  print_line(fmt::format("imported {} backdrop: {} ({}x{}{})", is_image ? "image" : "video",
+                         terminal_text(meta->name), meta->width, meta->height, duration));
 
-  project.background_video = std::move(*meta);
-  if (config) project.background_video_config = std::move(*config);
-  MV_TRY_VOID(save_project(store, project));
-  print_line("set backdrop on " + a.project);
+  // The copy took its time outside the write lock; the change goes onto the latest copy.
+  MV_TRY_VOID(update_project(store, a.project, [&](model::Project& latest) -> CmdResult {
+    latest.background_video = std::move(*meta);
+    if (config) latest.background_video_config = std::move(*config);
+    return {};
+  }));
+  print_line("set backdrop on " + terminal_text(a.project));
   return {};
 }
 
 CmdResult backdrop_config(const backdrop_cmd::Config& a) {
   MV_TRY(std::optional<json> config, parse_backdrop_config(a.config));
   MV_TRY(model::Store store, open_store());
-  MV_TRY(model::Project project, find_project(store, a.project));
-  if (!project.background_video) return fail("project has no backdrop — set one first (`backdrop set`/`fetch`)");
-  project.background_video_config = std::move(*config);
-  MV_TRY_VOID(save_project(store, project));
-  print_line("updated backdrop config on " + a.project);
+  MV_TRY_VOID(update_project(store, a.project, [&](model::Project& project) -> CmdResult {
+    if (!project.background_video) return fail("project has no backdrop — set one first (`backdrop set`/`fetch`)");
+    project.background_video_config = std::move(*config);
+    return {};
+  }));
+  print_line("updated backdrop config on " + terminal_text(a.project));
   return {};
 }
 
 CmdResult backdrop_clear(const backdrop_cmd::Clear& a) {
   MV_TRY(model::Store store, open_store());
-  MV_TRY(model::Project project, find_project(store, a.project));
-  if (!project.background_video) print_line("(project had no backdrop)");
-  project.background_video.reset();
-  MV_TRY_VOID(save_project(store, project));
-  print_line("cleared backdrop on " + a.project);
+  MV_TRY_VOID(update_project(store, a.project, [&](model::Project& project) -> CmdResult {
+    if (!project.background_video) print_line("(project had no backdrop)");
+    project.background_video.reset();
+    return {};
+  }));
+  print_line("cleared backdrop on " + terminal_text(a.project));
   return {};
 }
 

@@ -67,7 +67,7 @@ CmdResult components_list(const components_cmd::List& a) {
 CmdResult components_show(const components_cmd::Show& a) {
   MV_TRY(std::string kind, parse_component_kind(a.kind));
   auto d = find_descriptor(kind, a.id);
-  if (!d) return fail("no " + kind + " with id `" + a.id + "`");
+  if (!d) return fail("no " + kind + " with id `" + terminal_text(a.id) + "`");
   print_line(component::to_pretty_json(*d));
   return {};
 }
@@ -85,7 +85,7 @@ CmdResult run_components(const ComponentsCommand& command) {
 CmdResult run_set(const SetArgs& a) {
   MV_TRY(std::string kind, parse_component_kind(a.kind));
   auto d = find_descriptor(kind, a.id);
-  if (!d) return fail("no " + kind + " with id `" + a.id + "` (see `components list`)");
+  if (!d) return fail("no " + kind + " with id `" + terminal_text(a.id) + "` (see `components list`)");
 
   json config = json::object();
   if (a.config) {
@@ -96,27 +96,27 @@ CmdResult run_set(const SetArgs& a) {
   auto validated = component::validate_config(d->schema, config);
   if (!validated) {
     std::string report = "invalid config for " + kind + " `" + a.id + "`:\n";
-    for (const auto& problem : validated.error()) report += "  - " + problem + "\n";
+    for (const auto& problem : validated.error()) report += "  - " + terminal_text(problem) + "\n";
     report += "(see `melvox cli components show " + kind + " " + a.id + "` for the schema)";
     return fail(report);
   }
 
   // Only a valid request touches the store.
   MV_TRY(model::Store store, open_store());
-  MV_TRY(model::Project project, find_project(store, a.project));
-  if (kind == "template") {
-    project.template_id = a.id;
-    project.template_config = std::move(*validated);
-  } else if (kind == "background") {
-    project.background_id = a.id;
-    project.background_config = std::move(*validated);
-  } else {
-    project.time_visual_id = a.id;
-    project.time_visual_config = std::move(*validated);
-  }
-  auto saved = store.save(project);
-  if (!saved) return fail(saved.error().message());
-  print_line("set " + kind + " = " + a.id + " on " + a.project);
+  MV_TRY_VOID(update_project(store, a.project, [&](model::Project& project) -> CmdResult {
+    if (kind == "template") {
+      project.template_id = a.id;
+      project.template_config = std::move(*validated);
+    } else if (kind == "background") {
+      project.background_id = a.id;
+      project.background_config = std::move(*validated);
+    } else {
+      project.time_visual_id = a.id;
+      project.time_visual_config = std::move(*validated);
+    }
+    return {};
+  }));
+  print_line("set " + kind + " = " + a.id + " on " + terminal_text(a.project));
   return {};
 }
 

@@ -9,6 +9,7 @@
 #include "export/clip_range.hpp"
 #include "export/export_job.hpp"
 #include "media/encode.hpp"
+#include "util/interrupt.hpp"
 #include "util/numeric.hpp"
 
 namespace melvox::cli {
@@ -65,8 +66,11 @@ std::string seconds2(uint32_t frame, uint32_t fps) {
 }  // namespace
 
 CmdResult run_export(const ExportArgs& a) {
+  // Ctrl-C or SIGTERM removes the export's temporary files; an earlier output stays as it was.
+  util::remove_temp_files_on_interrupt("error: export interrupted");
   MV_TRY(model::Store store, open_store());
   MV_TRY(model::Project project, find_project(store, a.project));
+  if (auto guard = store.check_output_path(a.out); !guard) return fail(terminal_text(guard.error().message()));
   if (a.resolution) {
     MV_TRY(auto size, resolution_preset(*a.resolution));
     project.width = size.first;

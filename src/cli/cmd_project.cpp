@@ -13,6 +13,7 @@
 #include "model/lyrics.hpp"
 #include "model/probe.hpp"
 #include "util/clock.hpp"
+#include "util/files.hpp"
 
 namespace melvox::cli {
 
@@ -29,7 +30,8 @@ Overloaded(F...) -> Overloaded<F...>;
 
 int64_t now_or_zero() { return std::max<int64_t>(0, now_ms()); }
 
-// Reads a whole file descriptor; the error is the system's text (`err` keeps its errno).
+// Reads a whole file descriptor, at most the lyric text's limit (the input may never end, as
+// /dev/zero does); the error is the system's text (`err` keeps its errno).
 Result<std::string> read_all(int fd, int& err) {
   err = 0;
   std::string out;
@@ -42,6 +44,8 @@ Result<std::string> read_all(int fd, int& err) {
       err = errno;
       return fail(std::strerror(err));
     }
+    if (out.size() + static_cast<size_t>(n) > model::kMaxLyricTextBytes)
+      return fail("the lyric text is larger than the limit of " + util::size_limit_text(model::kMaxLyricTextBytes));
     out.append(buf, static_cast<size_t>(n));
   }
   if (!model::is_valid_utf8(out)) return fail("stream did not contain valid UTF-8");
@@ -91,19 +95,16 @@ CmdResult project_new(const project_cmd::New& a) {
     const std::string ext = file_name.empty() ? std::string("audio") : model::asset_extension_for(file_name, "audio");
     const std::string asset_id = model::new_unique_id() + "." + ext;
     const fs::path target = store.assets_dir() / asset_id;
-    fs::copy_file(source, target, fs::copy_options::none, ec);
-    if (ec) {
-      // Never leave a partial copy behind under the fresh name.
-      if (ec != std::errc::file_exists) {
-        std::error_code ignored;
-        fs::remove(target, ignored);
-      }
-      return fail(copy_audio_context(Error(ec.message()), source));
-    }
+    // A partial copy never stays behind under the fresh name.
+    auto copied = util::copy_file_bounded(source, target, model::kMaxAssetFileBytes);
+    if (!copied) return fail(copy_audio_context(std::move(copied).error(), source));
+    if (copied->over_limit)
+      return fail("audio file " + terminal_text(display_path(source)) + " is larger than the limit of " +
+                  util::size_limit_text(model::kMaxAssetFileBytes));
     const double duration = audio_duration(target);
     const std::string name = !file_name.empty() && model::is_valid_utf8(file_name) ? file_name : "audio";
     project.audio = model::AudioMeta{name, asset_id, duration};
-    print_line(fmt::format("imported audio: {} ({:.1f}s)", name, duration));
+    print_line(fmt::format("imported audio: {} ({:.1f}s)", terminal_text(name), duration));
   }
 
   auto saved = store.save(project);
@@ -127,7 +128,7 @@ CmdResult project_list(const project_cmd::List& a) {
     print_line("(library is empty)");
     return {};
   }
-  for (const auto& s : *list) print_line(s.id + "  " + s.title);
+  for (const auto& s : *list) print_line(terminal_text(s.id) + "  " + terminal_text(s.title));
   return {};
 }
 
@@ -140,40 +141,43 @@ CmdResult project_show(const project_cmd::Show& a) {
 
 CmdResult project_update(const project_cmd::Update& a) {
   MV_TRY(model::Store store, open_store());
-  MV_TRY(model::Project project, find_project(store, a.project));
-  if (a.bpm) {
-    const float bpm = *a.bpm;
-    if (!(bpm >= 20.0f && bpm <= 300.0f)) return fail("bpm " + shortest_f32(bpm) + " out of range (20–300)");
-    project.bpm = bpm;
-  }
-  if (a.title) project.title = *a.title;
-  if (a.resolution) {
-    MV_TRY(auto size, resolution_preset(*a.resolution));
-    project.width = size.first;
-    project.height = size.second;
-  }
-  auto saved = store.save(project);
-  if (!saved) return fail(saved.error().message());
-  print_line("updated " + project.id);
+  std::string id;
+  MV_TRY_VOID(update_project(store, a.project, [&](model::Project& project) -> CmdResult {
+    if (a.bpm) {
+      const float bpm = *a.bpm;
+      if (!(bpm >= 20.0f && bpm <= 300.0f)) return fail("bpm " + shortest_f32(bpm) + " out of range (20–300)");
+      project.bpm = bpm;
+    }
+    if (a.title) project.title = *a.title;
+    if (a.resolution) {
+      MV_TRY(auto size, resolution_preset(*a.resolution));
+      project.width = size.first;
+      project.height = size.second;
+    }
+    id = project.id;
+    return {};
+  }));
+  print_line("updated " + terminal_text(id));
   return {};
 }
 
 CmdResult lyrics_import(const lyrics_cmd::Import& a) {
   MV_TRY(std::string text, read_lyrics_text(a.file));
+  MV_TRY_VOID(model::check_lyric_lines(text));
   MV_TRY(model::Store store, open_store());
-  MV_TRY(model::Project project, find_project(store, a.project));
-  std::vector<model::LyricLine> lines = model::parse_lyrics(text);
-  if (lines.empty()) return fail("no lyric lines parsed from the input");
-  const size_t sections =
-      static_cast<size_t>(std::count_if(lines.begin(), lines.end(), [](const model::LyricLine& l) {
-        return l.kind == model::LineKind::Section;
-      }));
-  if (a.json) print_line(lines_pretty_json(lines));
-  const size_t sung = lines.size() - sections;
-  project.lines = std::move(lines);
-  auto saved = store.save(project);
-  if (!saved) return fail(saved.error().message());
-  print_line(fmt::format("imported {} lines + {} section headers into {}", sung, sections, a.project));
+  size_t sections = 0, sung = 0;
+  MV_TRY_VOID(update_project(store, a.project, [&](model::Project& project) -> CmdResult {
+    std::vector<model::LyricLine> lines = model::parse_lyrics(text);
+    if (lines.empty()) return fail("no lyric lines parsed from the input");
+    sections = static_cast<size_t>(std::count_if(lines.begin(), lines.end(), [](const model::LyricLine& l) {
+      return l.kind == model::LineKind::Section;
+    }));
+    if (a.json) print_line(lines_pretty_json(lines));
+    sung = lines.size() - sections;
+    project.lines = std::move(lines);
+    return {};
+  }));
+  print_line(fmt::format("imported {} lines + {} section headers into {}", sung, sections, terminal_text(a.project)));
   return {};
 }
 
@@ -186,7 +190,7 @@ CmdResult lyrics_list(const lyrics_cmd::List& a) {
   }
   for (const auto& l : project.lines) {
     const std::string start = l.start_sec ? fmt::format("{:8.2f}", *l.start_sec) : fmt::format("{:>8}", "--");
-    print_line(fmt::format("{}  {:<7} {}  {}", l.id, model::line_kind_name(l.kind), start, l.text));
+    print_line(fmt::format("{}  {:<7} {}  {}", terminal_text(l.id), model::line_kind_name(l.kind), start, terminal_text(l.text)));
   }
   return {};
 }

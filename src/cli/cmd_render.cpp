@@ -12,6 +12,7 @@
 #include "export/thumbnail.hpp"
 #include "media/png.hpp"
 #include "render/frame_renderer.hpp"
+#include "util/interrupt.hpp"
 #include "util/numeric.hpp"
 
 namespace melvox::cli {
@@ -50,10 +51,19 @@ CmdResult write_still(const fs::path& out, const std::vector<uint8_t>& rgba, uin
   return fail(writing_context(out, chain.back()));
 }
 
+// The still goes through a temporary sibling: an interrupt removes it, and a path that is the
+// store's own file is refused before anything is rendered.
+Result<model::Store> open_store_for_still(const fs::path& out) {
+  util::remove_temp_files_on_interrupt("error: interrupted");
+  MV_TRY(model::Store store, open_store());
+  if (auto guard = store.check_output_path(out); !guard) return fail(terminal_text(guard.error().message()));
+  return store;
+}
+
 }  // namespace
 
 CmdResult run_render_frame(const RenderFrameArgs& a) {
-  MV_TRY(model::Store store, open_store());
+  MV_TRY(model::Store store, open_store_for_still(a.out));
   MV_TRY(model::Project project, find_project(store, a.project));
   if (a.resolution) {
     MV_TRY(auto size, resolution_preset(*a.resolution));
@@ -84,7 +94,7 @@ CmdResult run_render_frame(const RenderFrameArgs& a) {
 }
 
 CmdResult run_thumbnail(const ThumbnailArgs& a) {
-  MV_TRY(model::Store store, open_store());
+  MV_TRY(model::Store store, open_store_for_still(a.out));
   MV_TRY(model::Project project, find_project(store, a.project));
   const uint32_t total = exporter::export_total_frames(project);
   uint32_t frame = total / 2;
@@ -106,7 +116,7 @@ CmdResult run_thumbnail(const ThumbnailArgs& a) {
   MV_TRY_VOID(write_still(a.out, *rgba, project.width, project.height));
 
   print_line(fmt::format("thumbnail at {}s ({}×{}, title \"{}\") → {}", two_decimals(frame_seconds(frame, project.fps)),
-                         project.width, project.height, exporter::trimmed_title(project.title),
+                         project.width, project.height, terminal_text(exporter::trimmed_title(project.title)),
                          display_path(a.out)));
   return {};
 }

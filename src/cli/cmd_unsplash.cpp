@@ -126,17 +126,25 @@ CmdResult run_backdrop_fetch_with(const UnsplashClient& client, const backdrop_c
 
   const std::string name = "Unsplash " + photo.id + " — " + photo.author;
   auto meta = model::backdrop_meta_for_asset(store, *asset_id, name, true);
-  if (!meta) return fail(probing_image_context(meta.error()));
+  // A download that is no backdrop leaves the asset folder as it was.
+  auto refuse = [&](const Error& e) -> CmdResult {
+    store.discard_asset(*asset_id);
+    return fail(probing_image_context(e));
+  };
+  if (!meta) return refuse(meta.error());
   // Bytes that are no picture (an error page served with 200) probe without a size here;
   // such a file is no backdrop.
-  if (meta->width == 0 || meta->height == 0) return fail(probing_image_context(Error("no picture size found")));
-  print_line(fmt::format("stored {} ({}x{} after sizing)", name, meta->width, meta->height));
+  if (meta->width == 0 || meta->height == 0) return refuse(Error("no picture size found"));
+  if (auto size = model::check_backdrop_size(name, meta->width, meta->height); !size) return refuse(size.error());
+  print_line(fmt::format("stored {} ({}x{} after sizing)", terminal_text(name), meta->width, meta->height));
 
-  project.background_video = std::move(*meta);
-  if (config) project.background_video_config = std::move(*config);
-  auto saved = store.save(project);
-  if (!saved) return fail(saved.error().message());
-  print_line("set backdrop on " + a.project);
+  // The download took its time outside the write lock; the change goes onto the latest copy.
+  MV_TRY_VOID(update_project(store, a.project, [&](model::Project& latest) -> CmdResult {
+    latest.background_video = std::move(*meta);
+    if (config) latest.background_video_config = std::move(*config);
+    return {};
+  }));
+  print_line("set backdrop on " + terminal_text(a.project));
   print_line("attribution: Photo by " + photo.author + " on Unsplash — " + photo.page_url);
   return {};
 }

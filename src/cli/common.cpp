@@ -7,12 +7,14 @@
 #include <pwd.h>
 #include <unistd.h>
 
-#include <charconv>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
 
+#include <fmt/format.h>
+
 #include "model/json_text.hpp"
+#include "util/decimal.hpp"
 #include "util/json.hpp"
 
 namespace melvox::cli {
@@ -45,42 +47,47 @@ std::string lossy_utf8(std::string_view s) {
   return out;
 }
 
-std::string display_path(const fs::path& p) { return lossy_utf8(p.native()); }
+std::string terminal_text(std::string_view s) {
+  const std::string text = lossy_utf8(s);
+  std::string out;
+  out.reserve(text.size());
+  for (size_t i = 0; i < text.size(); ++i) {
+    const auto c = static_cast<unsigned char>(text[i]);
+    if (c < 0x20 || c == 0x7F) {
+      switch (c) {
+        case '\n': out += "\\n"; break;
+        case '\r': out += "\\r"; break;
+        case '\t': out += "\\t"; break;
+        default: out += fmt::format("\\x{:02x}", c);
+      }
+      continue;
+    }
+    // C1 controls are U+0080..U+009F (C2 80..C2 9F); the line and paragraph separators are
+    // U+2028 and U+2029 (E2 80 A8, E2 80 A9).
+    if (c == 0xC2 && i + 1 < text.size() && static_cast<unsigned char>(text[i + 1]) <= 0x9F) {
+      out += fmt::format("\\u{{{:x}}}", static_cast<unsigned char>(text[i + 1]));
+      ++i;
+      continue;
+    }
+    if (c == 0xE2 && i + 2 < text.size() && static_cast<unsigned char>(text[i + 1]) == 0x80 &&
+        (static_cast<unsigned char>(text[i + 2]) == 0xA8 || static_cast<unsigned char>(text[i + 2]) == 0xA9)) {
+      out += static_cast<unsigned char>(text[i + 2]) == 0xA8 ? "\\u{2028}" : "\\u{2029}";
+      i += 2;
+      continue;
+    }
+    out += text[i];
+  }
+  return out;
+}
+
+std::string display_path(const fs::path& p) { return terminal_text(p.native()); }
 
 void print_line(std::string_view text) {
   std::fwrite(text.data(), 1, text.size(), stdout);
   std::fputc('\n', stdout);
 }
 
-std::string shortest_f32(float v) {
-  if (std::isnan(v)) return "NaN";
-  if (std::isinf(v)) return v < 0 ? "-inf" : "inf";
-  char buf[64];
-  auto res = std::to_chars(buf, buf + sizeof buf, v, std::chars_format::scientific);
-  std::string sci(buf, res.ptr);  // e.g. "-1.999e+01"
-  std::string sign;
-  if (sci[0] == '-') {
-    sign = "-";
-    sci.erase(0, 1);
-  }
-  size_t e = sci.find('e');
-  std::string mant = sci.substr(0, e);
-  int exp = std::stoi(sci.substr(e + 1));
-  std::string digits;
-  for (char ch : mant)
-    if (ch != '.') digits += ch;
-  // The point sits after the first digit, shifted by the exponent.
-  int point = 1 + exp;
-  std::string out;
-  if (point <= 0) {
-    out = "0." + std::string(static_cast<size_t>(-point), '0') + digits;
-  } else if (static_cast<size_t>(point) >= digits.size()) {
-    out = digits + std::string(static_cast<size_t>(point) - digits.size(), '0');
-  } else {
-    out = digits.substr(0, static_cast<size_t>(point)) + "." + digits.substr(static_cast<size_t>(point));
-  }
-  return sign + out;
-}
+std::string shortest_f32(float v) { return shortest_decimal(v); }
 
 std::string last_component(const fs::path& p) {
   std::string s = p.native();
@@ -151,8 +158,21 @@ Result<model::Store> open_store() {
 Result<model::Project> find_project(model::Store& store, const std::string& id) {
   auto loaded = store.load(id);
   if (!loaded) return fail(loaded.error().message());
-  if (!*loaded) return fail("project " + id + " not found (try `melvox cli project list`)");
+  if (!*loaded) return fail("project " + terminal_text(id) + " not found (try `melvox cli project list`)");
   return std::move(**loaded);
+}
+
+CmdResult update_project(model::Store& store, const std::string& id,
+                         const std::function<CmdResult(model::Project&)>& change) {
+  auto transaction = store.begin_write();
+  if (!transaction) return fail(transaction.error().message());
+  MV_TRY(model::Project project, find_project(store, id));
+  MV_TRY_VOID(change(project));
+  auto saved = store.save(project);
+  if (!saved) return fail(saved.error().message());
+  auto committed = transaction->commit();
+  if (!committed) return fail(committed.error().message());
+  return {};
 }
 
 Result<std::string> parse_component_kind(std::string_view text) {
@@ -161,7 +181,7 @@ Result<std::string> parse_component_kind(std::string_view text) {
   if (text == "timevisual" || text == "timevisuals" || text == "time-visual" || text == "time-visuals" ||
       text == "hud")
     return std::string("timevisual");
-  return fail("unknown kind `" + std::string(text) + "` (valid: template, background, timevisual)");
+  return fail("unknown kind `" + terminal_text(text) + "` (valid: template, background, timevisual)");
 }
 
 Result<std::pair<uint32_t, uint32_t>> resolution_preset(std::string_view name) {
@@ -171,7 +191,7 @@ Result<std::pair<uint32_t, uint32_t>> resolution_preset(std::string_view name) {
     if (!valid.empty()) valid += ", ";
     valid += p.name;
   }
-  return fail("unknown resolution `" + std::string(name) + "` (valid: " + valid + ")");
+  return fail("unknown resolution `" + terminal_text(name) + "` (valid: " + valid + ")");
 }
 
 std::string project_pretty_json(const model::Project& project) { return model::project_pretty_json(project); }
@@ -225,7 +245,7 @@ Result<std::optional<json>> parse_backdrop_config(const std::optional<std::strin
   auto validated = component::validate_config(engine::backdrop_config_schema(), *parsed);
   if (!validated) {
     std::string report = "invalid backdrop config:\n";
-    for (const auto& problem : validated.error()) report += "  - " + problem + "\n";
+    for (const auto& problem : validated.error()) report += "  - " + terminal_text(problem) + "\n";
     report += "(see `melvox cli backdrop schema` for the fields)";
     return fail(report);
   }

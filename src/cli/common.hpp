@@ -3,6 +3,7 @@
 // canvas presets, output lines, JSON printing and the error texts.
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -33,6 +34,10 @@ Result<std::filesystem::path> store_root_from(const char* store_dir_env, std::st
 
 Result<model::Store> open_store();
 Result<model::Project> find_project(model::Store& store, const std::string& id);
+// One read-modify-write of a project inside an immediate write transaction: finds it, lets
+// `change` check and edit it (a failure stores nothing), saves and commits.
+CmdResult update_project(model::Store& store, const std::string& id,
+                         const std::function<CmdResult(model::Project&)>& change);
 
 // "template", "background" or "timevisual".
 Result<std::string> parse_component_kind(std::string_view text);
@@ -68,7 +73,11 @@ Error copy_audio_context(Error e, const std::filesystem::path& source);
 // One line to standard output.
 void print_line(std::string_view text);
 
-// A path as shown in messages: its bytes, with invalid UTF-8 replaced.
+// Stored or typed text as the tool's tables and messages show it: control characters (C0, C1,
+// DEL, U+2028, U+2029) escaped ("\n", "\x1b", "\u{85}", "\u{2028}"), invalid UTF-8 replaced,
+// so no text can fake a row or reach the terminal as an escape sequence. JSON output is raw.
+std::string terminal_text(std::string_view s);
+// A path as shown in messages: its bytes as terminal_text shows them.
 std::string display_path(const std::filesystem::path& p);
 std::string lossy_utf8(std::string_view s);
 

@@ -1,6 +1,9 @@
 #include "export/export_job.hpp"
 
 #include <fcntl.h>
+#include <linux/fs.h>
+#include <sys/ioctl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <atomic>
@@ -13,6 +16,7 @@
 #include <exception>
 #include <memory>
 #include <mutex>
+#include <new>
 #include <random>
 #include <system_error>
 #include <thread>
@@ -21,6 +25,7 @@
 
 #include "media/backdrop.hpp"
 #include "model/json_text.hpp"
+#include "util/interrupt.hpp"
 #include "util/numeric.hpp"
 
 namespace melvox::exporter {
@@ -110,7 +115,7 @@ class Receiver {
 
 // ---- temporary files beside the output ----
 
-// A file created by this export; removed unless kept.
+// A file created by this export (registered for removal on an interrupt); removed unless kept.
 class TempFile {
  public:
   TempFile() = default;
@@ -121,9 +126,13 @@ class TempFile {
     if (!path_.empty()) {
       std::error_code ec;
       fs::remove(path_, ec);
+      util::unregister_temp_file(path_);
     }
   }
-  void keep() { path_.clear(); }
+  void keep() {
+    util::unregister_temp_file(path_);
+    path_.clear();
+  }
   const fs::path& path() const { return path_; }
 
  private:
@@ -138,14 +147,44 @@ Result<fs::path> create_sibling_temp(const fs::path& output, std::string_view ta
   for (int attempt = 0; attempt < 64; ++attempt) {
     const uint64_t salt = (static_cast<uint64_t>(rd()) << 32) ^ rd() ^ (counter.fetch_add(1) * 0x9E3779B97F4A7C15ull);
     const fs::path candidate = temp_video_path(output, fmt::format("{}-{:08x}", tag, salt & 0xffffffffu));
+    util::register_temp_file(candidate);
     const int fd = ::open(candidate.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
     if (fd >= 0) {
       ::close(fd);
       return candidate;
     }
+    util::unregister_temp_file(candidate);
     if (errno != EEXIST) return fail(std::strerror(errno));
   }
   return fail(std::strerror(EEXIST));
+}
+
+// Whether a finished file can later be renamed onto `output`, checked before the first frame
+// so that an export never renders a whole song only to fail there. The error is the system's
+// text, as the encoder would give for an output it cannot open.
+Result<void> check_destination(const fs::path& output) {
+  struct stat st {};
+  if (::lstat(output.c_str(), &st) != 0) {
+    if (errno == ENOENT) return {};  // the folder exists: the temporary file beside it was made
+    return fail(std::strerror(errno));
+  }
+  if (S_ISDIR(st.st_mode)) return fail(std::strerror(EISDIR));
+  if (S_ISLNK(st.st_mode)) return {};  // the link itself is replaced
+  // A device, pipe or socket is not replaced by a video file (as root, /dev/null would be).
+  if (!S_ISREG(st.st_mode)) return fail(fmt::format("{} is not a regular file", output.string()));
+  const fs::path dir = output.has_parent_path() ? output.parent_path() : fs::path(".");
+  struct stat dst {};
+  const uid_t me = ::geteuid();
+  if (::stat(dir.c_str(), &dst) == 0 && (dst.st_mode & S_ISVTX) && me != 0 && st.st_uid != me && dst.st_uid != me)
+    return fail(std::strerror(EPERM));  // another user's file in a sticky folder (/tmp)
+  const int fd = ::open(output.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOFOLLOW);
+  if (fd >= 0) {
+    int flags = 0;
+    const bool fixed = ::ioctl(fd, FS_IOC_GETFLAGS, &flags) == 0 && (flags & (FS_IMMUTABLE_FL | FS_APPEND_FL));
+    ::close(fd);
+    if (fixed) return fail(std::strerror(EPERM));
+  }
+  return {};
 }
 
 Result<void> move_into_place(const fs::path& from, const fs::path& to) {
@@ -236,6 +275,13 @@ Result<ExportResult> run_export_impl(const model::Project& project, const Export
   auto temp = create_sibling_temp(job.output_path, "video");
   if (!temp) return fail(std::move(temp.error().context("opening encoder")));
   TempFile video_file(*temp);
+  // The finished file must be able to take the output's place; with sound the muxer writes it.
+  if (auto dest = check_destination(job.output_path); !dest) {
+    if (job.song_path || job.background_sound)
+      return fail(std::move(dest.error().context(fmt::format("creating output {}", job.output_path.string()))
+                                .context("muxing audio")));
+    return fail(std::move(dest.error().context("opening encoder")));
+  }
 
   auto opened = media::video_encoder_open(video_file.path(), project.width, project.height, project.fps, job.codec,
                                           job.quality, job.allow_hw_encoder);
@@ -243,8 +289,10 @@ Result<ExportResult> run_export_impl(const model::Project& project, const Export
   media::VideoEncoder encoder = std::move(*opened);
   const std::string encoder_name = encoder.name();
   const double start_sec = static_cast<double>(start) / static_cast<double>(project.fps);
+  // Each waiting frame holds up to 8 MB at 1080p: the queue never grows past a few dozen.
+  const uint64_t depth = std::min(options.depth, kMaxPipelineDepth);
 
-  if (options.depth == 0) {
+  if (depth == 0) {
     auto renderer = render::renderer_new(project.width, project.height);
     if (!renderer) return fail(std::move(renderer.error().context("creating GPU renderer for export")));
     engine::Composition composition = engine::compose(project);
@@ -260,7 +308,7 @@ Result<ExportResult> run_export_impl(const model::Project& project, const Export
     return result;
   }
 
-  auto queue = std::make_shared<Queue>(options.depth);
+  auto queue = std::make_shared<Queue>(depth);
   auto panicked = std::make_shared<std::atomic<bool>>(false);
   std::thread render_thread;
   try {
@@ -414,7 +462,10 @@ Result<ExportResult> finalize_export(const ExportJob& job, const fs::path& video
     auto r = media::mux_audio(video_path, song ? job.song_path : std::nullopt,
                               background ? job.background_sound : std::nullopt, muxed.path(), start_sec);
     if (!r) return fail(std::move(r.error().context("muxing audio")));
-    MV_TRY_VOID(move_into_place(muxed.path(), job.output_path));
+    if (auto moved = move_into_place(muxed.path(), job.output_path); !moved) {
+      Error e(moved.error().messages().back());
+      return fail(std::move(e.context(fmt::format("creating output {}", job.output_path.string())).context("muxing audio")));
+    }
     muxed.keep();
     std::error_code ec;
     fs::remove(video_path, ec);
@@ -435,6 +486,8 @@ Result<ExportResult> detail::run_export(const model::Project& project, const Exp
                                         const ProgressFn& on_progress, const ExportOptions& options) {
   try {
     return run_export_impl(project, job, on_progress, options);
+  } catch (const std::bad_alloc&) {
+    return fail(std::move(Error("out of memory").context("export failed")));
   } catch (const std::exception& e) {
     // No exception leaves the export; a fault on this thread ends it like one on the render thread.
     return fail(std::move(Error(e.what()).context("export failed")));

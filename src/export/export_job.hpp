@@ -89,6 +89,8 @@ uint32_t export_total_frames(const model::Project& project);
 
 // TOVRA_PIPELINE_DEPTH: unset or invalid gives 3; 0 renders and encodes on one thread.
 inline constexpr uint64_t kDefaultPipelineDepth = 3;
+// A larger depth is clamped to this: frames waiting in the queue are held in memory.
+inline constexpr uint64_t kMaxPipelineDepth = 32;
 uint64_t pipeline_depth_from(std::optional<std::string_view> value);
 uint64_t pipeline_depth_from_env();
 

@@ -12,6 +12,8 @@
 #include <random>
 #include <string>
 
+#include "util/interrupt.hpp"
+
 namespace melvox::media {
 namespace {
 
@@ -98,15 +100,21 @@ Result<void> write_file_replacing(const std::filesystem::path& path, std::span<c
   int fd = -1;
   for (int attempt = 0; attempt < 100 && fd < 0; ++attempt) {
     tmp = dir / fmt::format(".{}.{:016x}.tmp", name, rng());
+    util::register_temp_file(tmp);
     fd = ::open(tmp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-    if (fd < 0 && errno != EEXIST)
-      return fail(Error(errno_text(errno)).context(fmt::format("creating a temporary file beside {}", path.string())));
+    if (fd < 0) {
+      const int err = errno;
+      util::unregister_temp_file(tmp);
+      if (err != EEXIST)
+        return fail(Error(errno_text(err)).context(fmt::format("creating a temporary file beside {}", path.string())));
+    }
   }
   if (fd < 0) return fail(Error("no free temporary name").context(fmt::format("creating a temporary file beside {}", path.string())));
 
   auto discard = [&](Error e) -> Result<void> {
     if (fd >= 0) ::close(fd);
     ::unlink(tmp.c_str());
+    util::unregister_temp_file(tmp);
     return fail(std::move(e).context(fmt::format("writing {}", path.string())));
   };
   if (auto w = write_all(fd, bytes); !w) return discard(std::move(w.error()));
@@ -115,6 +123,7 @@ Result<void> write_file_replacing(const std::filesystem::path& path, std::span<c
   fd = -1;
   if (closed != 0) return discard(Error(errno_text(errno)));
   if (::rename(tmp.c_str(), path.c_str()) != 0) return discard(Error(errno_text(errno)));
+  util::unregister_temp_file(tmp);
   return {};
 }
 

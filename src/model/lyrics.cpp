@@ -177,7 +177,26 @@ LineKind sung_kind(const std::vector<U32>& w, const U32& text, bool chorus_mode)
 
 }  // namespace
 
+Result<void> check_lyric_lines(std::string_view text) {
+  size_t line = 1, chars = 0;
+  for (char c : text) {
+    if (c == '\n') {
+      ++line;
+      chars = 0;
+      continue;
+    }
+    // Count characters, not bytes: continuation bytes (10xxxxxx) do not start one.
+    if ((static_cast<unsigned char>(c) & 0xC0) != 0x80 && ++chars > kMaxLyricLineChars)
+      return fail("lyric line " + std::to_string(line) + " is longer than the limit of " +
+                  std::to_string(kMaxLyricLineChars) + " characters");
+  }
+  return {};
+}
+
 std::vector<LyricLine> parse_lyrics(std::string_view text) {
+  // Editors on other systems start a UTF-8 file with a byte-order mark; it is not part of
+  // the first line (which would otherwise stop being a section header).
+  if (text.starts_with("\xEF\xBB\xBF")) text.remove_prefix(3);
   std::vector<LyricLine> out;
   bool chorus_mode = false;
   size_t start = 0;

@@ -2,6 +2,7 @@
 
 #include <fcntl.h>
 #include <sqlite3.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <fmt/format.h>
@@ -15,6 +16,7 @@
 #include "model/json_text.hpp"
 #include "model/probe.hpp"
 #include "util/clock.hpp"
+#include "util/files.hpp"
 
 namespace fs = std::filesystem;
 
@@ -37,13 +39,8 @@ constexpr const char* kList = "SELECT id, title, updated_at FROM projects ORDER 
 constexpr const char* kDelete = "DELETE FROM projects WHERE id = ?1";
 
 // The operating system's description, in the system's lower-case style.
-std::string os_text(std::string msg) {
-  if (!msg.empty() && msg[0] >= 'A' && msg[0] <= 'Z' && !(msg.size() > 1 && msg[1] >= 'A' && msg[1] <= 'Z'))
-    msg[0] = static_cast<char>(msg[0] - 'A' + 'a');
-  return msg;
-}
-std::string os_text(const std::error_code& ec) { return os_text(ec.message()); }
-std::string os_text(int err) { return os_text(std::error_code(err, std::generic_category())); }
+std::string os_text(const std::error_code& ec) { return util::os_error_text(ec.message()); }
+std::string os_text(int err) { return util::os_error_text(err); }
 
 Error sqlite_error(sqlite3* db) { return Error(sqlite3_errmsg(db)); }
 
@@ -244,6 +241,26 @@ Result<void> Store::save(const Project& project) {
   return {};
 }
 
+WriteTransaction::~WriteTransaction() {
+  if (db_) sqlite3_exec(db_, "ROLLBACK", nullptr, nullptr, nullptr);
+}
+
+Result<void> WriteTransaction::commit() {
+  sqlite3* db = std::exchange(db_, nullptr);
+  if (!db) return {};
+  if (sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr) != SQLITE_OK) {
+    Error e = sqlite_error(db);
+    sqlite3_exec(db, "ROLLBACK", nullptr, nullptr, nullptr);
+    return fail(std::move(e));
+  }
+  return {};
+}
+
+Result<WriteTransaction> Store::begin_write() {
+  if (sqlite3_exec(db_, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr) != SQLITE_OK) return fail(sqlite_error(db_));
+  return WriteTransaction(db_);
+}
+
 Result<std::vector<ProjectSummary>> Store::list() {
   Statement st(db_, kList);
   MV_TRY_VOID(st.ok());
@@ -274,13 +291,42 @@ Result<void> Store::delete_project(std::string_view id) {
 
 Result<fs::path> Store::asset_path(std::string_view asset_id) const { return asset_file(assets_dir_, asset_id); }
 
+Result<void> Store::check_output_path(const fs::path& out) const {
+  std::error_code ec;
+  const fs::path target = fs::weakly_canonical(fs::absolute(out, ec), ec);
+  const fs::path store_dir = assets_dir_.parent_path();
+  auto refuse = [&]() -> Result<void> {
+    return fail(fmt::format("refusing to write {}: it is part of the project store at {}", out.string(),
+                            store_dir.string()));
+  };
+  // Inside the asset folder (or the folder itself), by path after links.
+  const fs::path assets = fs::weakly_canonical(fs::absolute(assets_dir_, ec), ec);
+  auto a = assets.begin();
+  auto t = target.begin();
+  for (; a != assets.end() && t != target.end() && *a == *t; ++a, ++t) {
+  }
+  if (!assets.empty() && a == assets.end()) return refuse();
+  // The database and its journals, by path and, when the output exists, by file identity
+  // (a hard link is the same file under another name).
+  struct stat out_st {};
+  const bool out_exists = ::stat(out.c_str(), &out_st) == 0;
+  for (const char* suffix : {"", "-wal", "-shm", "-journal"}) {
+    const fs::path db = store_dir / (std::string("projects.db") + suffix);
+    if (fs::weakly_canonical(fs::absolute(db, ec), ec) == target) return refuse();
+    struct stat db_st {};
+    if (out_exists && ::stat(db.c_str(), &db_st) == 0 && db_st.st_dev == out_st.st_dev && db_st.st_ino == out_st.st_ino)
+      return refuse();
+  }
+  return {};
+}
+
 Result<std::string> Store::put_asset(std::string_view extension, std::span<const uint8_t> bytes) {
   // The extension is kept as given (its case, or empty), but it may not leave the folder.
   if (extension.find_first_of(std::string_view("/\\\0", 3)) != std::string_view::npos)
     return fail(fmt::format("invalid asset extension \"{}\"", extension));
   std::string name = new_unique_id() + "." + std::string(extension);
   fs::path path = assets_dir_ / name;
-  int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+  int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
   if (fd < 0) return fail(os_text(errno));
   size_t done = 0;
   while (done < bytes.size()) {
@@ -305,16 +351,37 @@ Result<std::string> Store::put_asset(std::string_view extension, std::span<const
 Result<BackgroundVideoMeta> Store::import_backdrop_file(const fs::path& source, bool is_image) {
   std::string ext = asset_extension_for(source, is_image ? "png" : "mp4");
   std::string asset_id = new_unique_id() + "." + ext;
-  std::error_code ec;
-  fs::copy_file(source, assets_dir_ / asset_id, ec);
-  if (ec) {
-    std::error_code ignored;
-    if (ec != std::errc::file_exists) fs::remove(assets_dir_ / asset_id, ignored);  // no partial copy stays
-    return fail(Error(os_text(ec)).context(fmt::format("copying backdrop {}", source.string())));
-  }
+  auto copied = util::copy_file_bounded(source, assets_dir_ / asset_id, kMaxAssetFileBytes);
+  if (!copied)
+    return fail(std::move(copied).error().context(fmt::format("copying backdrop {}", source.string())));
+  if (copied->over_limit)
+    return fail(fmt::format("backdrop file {} is larger than the limit of {}", source.string(),
+                            util::size_limit_text(kMaxAssetFileBytes)));
   auto name = final_component(source);
   std::string display = name && is_valid_utf8(*name) ? *name : "backdrop";
-  return backdrop_meta_for_asset(*this, std::move(asset_id), std::move(display), is_image);
+  auto meta = backdrop_meta_for_asset(*this, asset_id, display, is_image);
+  Result<void> drawable = meta ? check_backdrop_size(display, meta->width, meta->height) : Result<void>{};
+  // A file the renderer could never draw leaves the asset folder as it was.
+  if (!meta || !drawable) {
+    discard_asset(asset_id);
+    if (!drawable) return fail(std::move(drawable).error());
+  }
+  return meta;
+}
+
+void Store::discard_asset(std::string_view asset_id) {
+  auto file = asset_path(asset_id);
+  if (!file) return;
+  std::error_code ignored;
+  fs::remove(*file, ignored);
+}
+
+Result<void> check_backdrop_size(const std::string& name, uint32_t width, uint32_t height) {
+  if (width == 0 || height == 0) return fail(fmt::format("{} holds no picture that can be read (its size reads as {}x{})", name, width, height));
+  if (width > kMaxBackdropSide || height > kMaxBackdropSide)
+    return fail(fmt::format("{} is {}x{}, larger than the {}x{} the renderer takes", name, width, height,
+                            kMaxBackdropSide, kMaxBackdropSide));
+  return {};
 }
 
 Result<BackgroundVideoMeta> backdrop_meta_for_asset(const Store& store, std::string asset_id,

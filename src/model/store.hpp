@@ -7,6 +7,7 @@
 #include <span>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "model/project.hpp"
@@ -15,6 +16,23 @@
 struct sqlite3;
 
 namespace melvox::model {
+
+// An immediate write transaction on the store: a command's read-modify-write of a project runs
+// inside one, so a second writer waits its turn (up to the busy time-out) instead of
+// overwriting the first. Rolled back unless committed.
+class WriteTransaction {
+ public:
+  WriteTransaction() = default;
+  explicit WriteTransaction(sqlite3* db) : db_(db) {}
+  WriteTransaction(WriteTransaction&& other) noexcept : db_(std::exchange(other.db_, nullptr)) {}
+  WriteTransaction& operator=(WriteTransaction&&) = delete;
+  WriteTransaction(const WriteTransaction&) = delete;
+  ~WriteTransaction();
+  Result<void> commit();
+
+ private:
+  sqlite3* db_ = nullptr;
+};
 
 class Store {
  public:
@@ -34,6 +52,8 @@ class Store {
   Result<std::optional<Project>> load(std::string_view id);
   // Stores a stamped copy (updatedAt, and createdAt when 0); `project` is not changed.
   Result<void> save(const Project& project);
+  // Takes the store's write lock at once (BEGIN IMMEDIATE), waiting for another writer.
+  Result<WriteTransaction> begin_write();
   // Newest first.
   Result<std::vector<ProjectSummary>> list();
   // A missing id is no error; asset files stay.
@@ -41,8 +61,15 @@ class Store {
 
   // Writes the bytes as "<new id>.<extension>" in the asset folder; returns that asset id.
   Result<std::string> put_asset(std::string_view extension, std::span<const uint8_t> bytes);
-  // Copies the file into the asset folder and measures it.
+  // Copies the file into the asset folder and measures it. A file that is too large, or that
+  // holds no picture the renderer can take, is refused and leaves the asset folder as it was.
   Result<BackgroundVideoMeta> import_backdrop_file(const std::filesystem::path& source, bool is_image);
+  // Removes an asset file this command wrote and no project refers to; failures are ignored.
+  void discard_asset(std::string_view asset_id);
+
+  // Refuses an output path that, after following links, is the database, one of its journal
+  // files, or anything inside the asset folder: writing there would destroy the library.
+  Result<void> check_output_path(const std::filesystem::path& out) const;
 
   const std::filesystem::path& assets_dir() const { return assets_dir_; }
   const std::filesystem::path& exports_dir() const { return exports_dir_; }
@@ -57,6 +84,15 @@ class Store {
   std::filesystem::path exports_dir_;
 };
 
+// Files copied into the asset folder (songs, sounds, backdrops) are at most this large.
+inline constexpr uint64_t kMaxAssetFileBytes = uint64_t{2} << 30;
+// The largest backdrop side the decoder and renderer take (phone photos of 200 MP fit).
+inline constexpr uint32_t kMaxBackdropSide = 16384;
+
+// A backdrop of zero or too large a size fails, naming the file.
+Result<void> check_backdrop_size(const std::string& name, uint32_t width, uint32_t height);
+
+// Probes a stored backdrop asset (a size of 0x0 is not checked here).
 Result<BackgroundVideoMeta> backdrop_meta_for_asset(const Store& store, std::string asset_id,
                                                     std::string display_name, bool is_image);
 

@@ -35,6 +35,24 @@ TEST_F(BackdropLocal, SetsAnImage) {
   EXPECT_EQ(doc["backgroundVideoConfig"], config_before);
 }
 
+// A file that is no picture is refused with the tool's one error line (no library lines) and
+// leaves the project and the asset folder as they were.
+TEST_F(BackdropLocal, FilesThatAreNoPictureAreRefused) {
+  const std::string id = new_project();
+  const std::string before = show(id);
+  for (const auto& [name, kind] : {std::pair{"bogus.png", "image"}, std::pair{"bog.jpg", "image"},
+                                   std::pair{"silence.mp4", "video"}}) {
+    write_file(name, std::string(2048, 'x'));
+    auto r = cli({"backdrop", "set", "--project", id, "--file", (root.path / name).string(), "--kind", kind});
+    EXPECT_EQ(r.code, 1) << name;
+    EXPECT_EQ(r.out, "") << name;
+    EXPECT_EQ(r.err.rfind("error: importing backdrop: ", 0), 0u) << r.err;
+    EXPECT_EQ(lines_of(r.err).size(), 1u) << r.err;
+    EXPECT_EQ(show(id), before);
+    EXPECT_TRUE(fs::is_empty(assets_dir())) << name;
+  }
+}
+
 TEST_F(BackdropLocal, SetsAVideoIncludingGif) {
   const std::string id = new_project();
   const fs::path mp4 = root.path / "clip.mp4", gif = root.path / "loop.GIF";

@@ -1,6 +1,14 @@
 // export against a temporary store: progress lines, the final line, clips, depths and error chains.
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <linux/fs.h>
+#include <sys/ioctl.h>
+#include <unistd.h>
+
+#include <csignal>
+#include <fstream>
+#include <iterator>
 #include <regex>
 
 #include "cli/render_support.hpp"
@@ -174,6 +182,115 @@ TEST_F(Export, FailuresReportTheWholeChain) {
     EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), "earlier export");
   }
   EXPECT_EQ(files_beside(root.path), (std::vector<std::string>{"keep.mp4", "p.png"}));
+}
+
+// Makes a folder refuse new files, also for root (where permission bits do not apply): an
+// immutable folder where the file system has the flag, else permission bits. False when
+// neither holds for this user here.
+bool make_read_only(const fs::path& dir) {
+  if (::geteuid() != 0) {
+    fs::permissions(dir, fs::perms::owner_read | fs::perms::owner_exec);
+    return true;
+  }
+  const int fd = ::open(dir.c_str(), O_RDONLY | O_DIRECTORY);
+  if (fd < 0) return false;
+  int flags = 0;
+  const bool ok = ::ioctl(fd, FS_IOC_GETFLAGS, &flags) == 0 &&
+                  (flags |= FS_IMMUTABLE_FL, ::ioctl(fd, FS_IOC_SETFLAGS, &flags) == 0);
+  ::close(fd);
+  return ok;
+}
+void make_writable(const fs::path& dir) {
+  if (::geteuid() != 0) {
+    fs::permissions(dir, fs::perms::owner_all);
+    return;
+  }
+  const int fd = ::open(dir.c_str(), O_RDONLY | O_DIRECTORY);
+  if (fd < 0) return;
+  int flags = 0;
+  if (::ioctl(fd, FS_IOC_GETFLAGS, &flags) == 0) {
+    flags &= ~FS_IMMUTABLE_FL;
+    ::ioctl(fd, FS_IOC_SETFLAGS, &flags);
+  }
+  ::close(fd);
+}
+
+// A destination the finished file could never replace fails before the first frame (no
+// progress line), with the encoder's chain, or the muxer's when a song is muxed in.
+TEST_F(Export, UnusableDestinationsFailBeforeAnyFrame) {
+  const std::string silent = small_project("Silent", 64, 36, 10);
+  const std::string song = small_project("Song", 64, 36, 10, 1.0);
+  fs::create_directories(root.path / "taken.mp4");
+  fs::create_directories(root.path / "locked");
+  const bool locked = make_read_only(root.path / "locked");
+  const std::string denied = ::geteuid() == 0 ? "Operation not permitted" : "Permission denied";
+  struct Case {
+    std::string project;
+    fs::path out;
+    std::string error;
+  } cases[] = {
+      {silent, root.path / "taken.mp4", "opening encoder: Is a directory"},
+      {song, root.path / "taken.mp4",
+       "muxing audio: creating output " + (root.path / "taken.mp4").string() + ": Is a directory"},
+      {silent, root.path / "missing-dir" / "x.mp4", "opening encoder: No such file or directory"},
+      {song, root.path / "missing-dir" / "x.mp4", "opening encoder: No such file or directory"},
+      {silent, root.path / "locked" / "x.mp4", "opening encoder: " + denied},
+      {song, root.path / "locked" / "x.mp4", "opening encoder: " + denied},
+  };
+  for (const auto& c : cases) {
+    if (c.out.parent_path().filename() == "locked" && !locked) continue;
+    auto r = cli({"export", "--project", c.project, "--out", c.out.string()});
+    EXPECT_EQ(r.code, 1) << c.out;
+    EXPECT_EQ(r.err, "error: " + c.error + "\n") << c.out;
+    EXPECT_EQ(r.out, "") << c.out;
+  }
+  make_writable(root.path / "locked");
+  EXPECT_TRUE(fs::is_empty(root.path / "locked"));
+  EXPECT_TRUE(fs::is_empty(root.path / "taken.mp4"));
+  EXPECT_EQ(files_beside(root.path), (std::vector<std::string>{"locked", "song.wav", "taken.mp4"}));
+}
+
+// Standard error carries the tool's lines only, whatever encoder runs.
+TEST_F(Export, EncodersWriteNothingToStandardError) {
+  const std::string id = small_project("Song", 64, 64, 10, 0.5);  // SVT-AV1 takes 64 rows at least
+  for (const char* codec : {"hevc", "av1", "h264"}) {
+    const fs::path out = root.path / (std::string(codec) + ".mp4");
+    auto r = cli({"export", "--project", id, "--out", out.string(), "--codec", codec});
+    EXPECT_EQ(r.code, 0) << codec << ": " << r.err;
+    EXPECT_EQ(r.err, "") << codec;
+  }
+}
+
+// SIGINT or SIGTERM during an export removes its temporary files, leaves an earlier output
+// as it was and ends with an error line.
+TEST_F(Export, InterruptRemovesTheTemporaryFiles) {
+  const std::string id = small_project("Song", 64, 36, 30);
+  // A song file that is gone gives a long silent export into a temporary sibling.
+  edit(id, [](model::Project& p) { p.audio = model::AudioMeta{"song.wav", "gone.wav", 3600.0}; });
+  write_file("keep.mp4", "earlier export");
+  for (int signo : {SIGINT, SIGTERM}) {
+    const pid_t pid = start_process({MELVOX_BINARY, "cli", "export", "--project", id, "--out",
+                                     (root.path / "keep.mp4").string()},
+                                    {{"TOVRA_STORE_DIR", root.path.string()}}, root.path / "store/out.txt",
+                                    root.path / "store/err.txt");
+    ASSERT_GT(pid, 0);
+    // Wait (bounded) for the first frames, so the temporary file exists.
+    bool started = false;
+    for (int i = 0; i < 400 && !started; ++i) {
+      std::ifstream in(root.path / "store/out.txt");
+      started = std::string(std::istreambuf_iterator<char>(in), {}).find("progress") != std::string::npos;
+      if (!started) ::usleep(50000);
+    }
+    EXPECT_TRUE(started);
+    EXPECT_EQ(files_beside(root.path).size(), 2u);  // keep.mp4 and its temporary sibling
+    ::kill(pid, signo);
+    EXPECT_EQ(wait_process(pid), 1) << signo;
+    std::ifstream err(root.path / "store/err.txt");
+    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(err), {}), "error: export interrupted\n") << signo;
+    EXPECT_EQ(files_beside(root.path), std::vector<std::string>{"keep.mp4"}) << signo;
+    std::ifstream in(root.path / "keep.mp4");
+    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), "earlier export") << signo;
+  }
 }
 
 TEST_F(Export, SongAssetIdsOutsideTheAssetFolderAreRefused) {

@@ -162,6 +162,15 @@ TEST_F(ProjectCli, NewWithBadAudioStoresNothing) {
   EXPECT_TRUE(assets().empty());
 }
 
+// A file the media libraries cannot read still makes a project, and they print nothing.
+TEST_F(ProjectCli, UnreadableAudioPrintsNoLibraryLines) {
+  auto junk = write_file("junk.mp3", std::string(4096, '\x55'));
+  auto r = cli({"project", "new", "--title", "T", "--audio", junk.string()});
+  EXPECT_EQ(r.code, 0);
+  EXPECT_EQ(r.err, "");
+  EXPECT_EQ(lines_of(r.out).front(), "imported audio: junk.mp3 (0.0s)");
+}
+
 TEST_F(ProjectCli, UpdateChecksAndSaves) {
   const std::string id = new_project();
   const std::string before = show(id);
@@ -242,6 +251,35 @@ TEST_F(ProjectCli, LyricsImport) {
 
   auto sections = cli({"lyrics", "import", "--project", id}, "[Intro]\n[Outro]\n");
   EXPECT_EQ(sections.out, "imported 0 lines + 2 section headers into " + id + "\n");
+}
+
+// Editors on other systems save a byte-order mark first; the first header stays a header,
+// from a file and from standard input alike.
+TEST_F(ProjectCli, LyricsImportDropsALeadingByteOrderMark) {
+  const std::string id = new_project();
+  const std::string text = "\xEF\xBB\xBF[Verse 1]\r\nHello\r\n";
+  auto file = write_file("bom.txt", text);
+  for (const auto& r : {cli({"lyrics", "import", "--project", id, "--file", file.string()}),
+                        cli({"lyrics", "import", "--project", id}, text)}) {
+    ASSERT_EQ(r.code, 0) << r.err;
+    EXPECT_EQ(r.out, "imported 1 lines + 1 section headers into " + id + "\n");
+    auto lines = project_json(id)["lines"];
+    ASSERT_EQ(lines.size(), 2u);
+    EXPECT_EQ(lines[0]["kind"], "section");
+    EXPECT_EQ(lines[0]["text"], "Verse 1");
+  }
+}
+
+// Stored text reaches the terminal escaped in tables and messages; JSON keeps it raw.
+TEST_F(ProjectCli, ControlCharactersInStoredTextAreShownEscaped) {
+  const std::string id = new_project("a\nb  fake-id  fake\x1b[2J");
+  cli({"lyrics", "import", "--project", id}, "bell\x07 line\n");
+  EXPECT_EQ(cli({"project", "list"}).out, id + "  a\\nb  fake-id  fake\\x1b[2J\n");
+  const auto listed = cli({"lyrics", "list", "--project", id}).out;
+  EXPECT_NE(listed.find("bell\\x07 line\n"), std::string::npos) << listed;
+  EXPECT_EQ(project_json(id)["title"], "a\nb  fake-id  fake\x1b[2J");
+  auto missing = cli({"project", "show", "--project", "x\x1b]0;owned\x07"});
+  EXPECT_EQ(missing.err, "error: project x\\x1b]0;owned\\x07 not found (try `melvox cli project list`)\n");
 }
 
 TEST_F(ProjectCli, LyricsImportFailuresChangeNothing) {

@@ -248,14 +248,14 @@ TEST_F(UnsplashCommands, ARedirectToPlainHttpStoresNothing) {
   EXPECT_FALSE(load(id).background_video);
 }
 
-TEST_F(UnsplashCommands, BytesThatAreNoImageStayAsAnAssetButAreNoBackdrop) {
+TEST_F(UnsplashCommands, BytesThatAreNoImageLeaveNoAssetAndNoBackdrop) {
   const std::string id = new_project();
   serve_standard();
   fake.route("/img/abc", FakeResponse{200, "this is not a picture", {}, 0});
   Outcome r = fetch({id, std::string("red"), std::nullopt, std::nullopt});
   ASSERT_FALSE(r.ok);
   EXPECT_EQ(r.error.rfind("probing downloaded image: ", 0), 0u) << r.error;
-  EXPECT_EQ(assets().size(), 1u);
+  EXPECT_TRUE(assets().empty());
   EXPECT_FALSE(load(id).background_video);
 }
 

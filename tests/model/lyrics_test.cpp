@@ -60,6 +60,9 @@ TEST(LyricParser, Table) {
         {S, "Refrain 2"}, {C, "z"}, {S, "Bridge"}, {V, "w"}}},
       // Chorus mode survives blank and dropped lines; whitespace collapses (no-break space included).
       {"[chorus]\n\n[]\n  a \t  b\xC2\xA0" "c  ", {{S, "chorus"}, {C, "a b c"}}},
+      // One leading byte-order mark is dropped; the first header stays a header.
+      {"\xEF\xBB\xBF[Verse 1]\r\nHello", {{S, "Verse 1"}, {V, "Hello"}}},
+      {"\xEF\xBB\xBF\xEF\xBB\xBFHi", {{V, "\xEF\xBB\xBFHi"}}},
   };
   for (const auto& c : cases) EXPECT_EQ(parse(c.text), c.want) << "input: " << c.text << "\ngot: " << show(parse(c.text));
 }

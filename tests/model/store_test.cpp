@@ -300,13 +300,61 @@ TEST_F(StoreMedia, ImportBackdropFile) {
   ASSERT_FALSE(missing.has_value());
   EXPECT_EQ(missing.error().message(), "copying backdrop " + (tmp / "absent.png").string());
 
-  // Not a video: the probe's error, and the copied file stays.
+  // Not a video: the probe's error, and the copy is gone again.
   auto text = s.import_backdrop_file(tmp / "notes.txt", false);
   ASSERT_FALSE(text.has_value());
   EXPECT_EQ(text.error().messages().size(), 1u);
   size_t txt = 0;
   for (const auto& e : fs::directory_iterator(tmp / "store/assets")) txt += e.path().extension() == ".txt";
-  EXPECT_EQ(txt, 1u);
+  EXPECT_EQ(txt, 0u);
+}
+
+// A PNG whose header claims any size, with one empty data chunk.
+std::string png_claiming(uint32_t w, uint32_t h) {
+  auto crc32 = [](const std::string& bytes) {
+    uint32_t c = 0xFFFFFFFFu;
+    for (unsigned char b : bytes) {
+      c ^= b;
+      for (int k = 0; k < 8; ++k) c = (c >> 1) ^ (0xEDB88320u & (0u - (c & 1u)));
+    }
+    return ~c;
+  };
+  auto be32 = [](uint32_t v) {
+    return std::string{static_cast<char>(v >> 24), static_cast<char>(v >> 16), static_cast<char>(v >> 8),
+                       static_cast<char>(v)};
+  };
+  auto chunk = [&](const std::string& type, const std::string& data) {
+    return be32(static_cast<uint32_t>(data.size())) + type + data + be32(crc32(type + data));
+  };
+  const std::string ihdr = be32(w) + be32(h) + std::string("\x08\x06\x00\x00\x00", 5);
+  return std::string("\x89PNG\r\n\x1a\n", 8) + chunk("IHDR", ihdr) +
+         chunk("IDAT", std::string("\x78\x9c\x03\x00\x00\x00\x00\x01", 8)) + chunk("IEND", "");
+}
+
+// What the renderer could never draw is refused at import and leaves the asset folder as it
+// was: no picture at all (0x0), a sound with no picture stream, a size past the renderer's.
+TEST_F(StoreMedia, BackdropsTheRendererCannotTakeAreRefused) {
+  std::ofstream(tmp / "bog.jpg") << "this is no picture";
+  ASSERT_TRUE(melvox::testing_support::ffmpeg_make("-f lavfi -i sine=duration=0.5 -c:a aac -f mp4", tmp / "sound.mp4"));
+  std::ofstream(tmp / "huge.png", std::ios::binary) << png_claiming(100000, 100000);
+  std::ofstream(tmp / "wide.png", std::ios::binary) << png_claiming(m::kMaxBackdropSide + 1, 16);
+  struct Case {
+    const char* file;
+    bool is_image;
+    std::string message;  // empty: any refusal
+  } cases[] = {
+      {"bog.jpg", true, "bog.jpg holds no picture that can be read (its size reads as 0x0)"},
+      {"sound.mp4", false, "no video stream"},
+      {"huge.png", true, ""},
+      {"wide.png", true, "wide.png is 16385x16, larger than the 16384x16384 the renderer takes"},
+  };
+  m::Store s = open_store(tmp / "store");
+  for (const auto& c : cases) {
+    auto r = s.import_backdrop_file(tmp / c.file, c.is_image);
+    ASSERT_FALSE(r.has_value()) << c.file << " was accepted as " << r->width << "x" << r->height;
+    if (!c.message.empty()) EXPECT_EQ(r.error().message(), c.message) << c.file;
+    EXPECT_TRUE(fs::is_empty(tmp / "store/assets")) << c.file;
+  }
 }
 
 // A writer killed in the middle of its saves leaves every committed project readable.
@@ -371,3 +419,28 @@ TEST(Store, KilledWriterLosesNothingCommitted) {
 }
 
 }  // namespace
+
+// An output path that is the store's own file, after links, is refused; anything else is not.
+TEST(Store, OutputPathsOntoTheStoreAreRefused) {
+  TempDir tmp;
+  m::Store s = open_store(tmp / "store");
+  const fs::path db = tmp / "store/projects.db";
+  std::ofstream(tmp / "store/assets/song.wav") << "song";
+  fs::create_symlink(db, tmp / "link.png");
+  fs::create_symlink(tmp / "store/assets", tmp / "assets-link");
+  ASSERT_EQ(::link(db.c_str(), (tmp / "hard.png").c_str()), 0);
+  fs::create_directories(tmp / "sub");
+  const std::vector<fs::path> refused = {
+      db, tmp / "store/projects.db-wal", tmp / "store/projects.db-journal", tmp / "store/./projects.db",
+      tmp / "sub/../store/projects.db", tmp / "link.png", tmp / "hard.png", tmp / "store/assets/song.wav",
+      tmp / "store/assets/new.png", tmp / "store/assets", tmp / "assets-link/new.png"};
+  for (const auto& p : refused) {
+    auto r = s.check_output_path(p);
+    ASSERT_FALSE(r.has_value()) << p;
+    EXPECT_EQ(r.error().message(), "refusing to write " + p.string() + ": it is part of the project store at " +
+                                       (tmp / "store").string());
+  }
+  for (const fs::path& p : {tmp / "out.png", tmp / "store/exports/video.mp4", tmp / "store/projects.db.png",
+                            tmp / "missing/dir/x.png", fs::path("relative.png")})
+    EXPECT_TRUE(s.check_output_path(p).has_value()) << p;
+}
