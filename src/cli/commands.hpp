@@ -11,6 +11,8 @@ CmdResult run_components(const ComponentsCommand& command);
 CmdResult run_set(const SetArgs& args);
 CmdResult run_backdrop(const Backdrop& command);
 CmdResult run_align(const AlignArgs& args);
+// One progress line of `align`: "[event] stage" and, with a numeric fraction, " NN%".
+std::string progress_line(const std::string& event, const json& payload);
 CmdResult run_render_frame(const RenderFrameArgs& args);
 CmdResult run_thumbnail(const ThumbnailArgs& args);
 CmdResult run_export(const ExportArgs& args);

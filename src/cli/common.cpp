@@ -28,24 +28,7 @@ const char* const kAppConfigJson = R"({
   "identifier": "com.halvardtrenum.melvox"
 })";
 
-std::string lossy_utf8(std::string_view s) {
-  std::string out;
-  out.reserve(s.size());
-  size_t i = 0;
-  const size_t n = s.size();
-  while (i < n) {
-    unsigned char c = static_cast<unsigned char>(s[i]);
-    size_t len = c < 0x80 ? 1 : (c >= 0xC2 && c <= 0xDF) ? 2 : (c >= 0xE0 && c <= 0xEF) ? 3 : (c >= 0xF0 && c <= 0xF4) ? 4 : 0;
-    if (len > 0 && i + len <= n && model::is_valid_utf8(s.substr(i, len))) {
-      out.append(s.substr(i, len));
-      i += len;
-    } else {
-      out += "\xEF\xBF\xBD";
-      ++i;
-    }
-  }
-  return out;
-}
+std::string lossy_utf8(std::string_view s) { return model::lossy_utf8(s); }
 
 std::string terminal_text(std::string_view s) {
   const std::string text = lossy_utf8(s);

@@ -60,5 +60,7 @@ std::string format_f32(float v);
 
 // True when `s` is well-formed UTF-8.
 bool is_valid_utf8(std::string_view s);
+// `s` with every byte that does not start a well-formed sequence replaced by U+FFFD.
+std::string lossy_utf8(std::string_view s);
 
 }  // namespace melvox::model
