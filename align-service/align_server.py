@@ -39,6 +39,7 @@ RATE = 16000
 FRAMES_PER_SEC = 100  # the recogniser's frame rate
 # The default beams prune the forced path away on songs; these were measured on spoken songs.
 BEAMS = (1e-80, 1e-150)
+SKIP_PROB = 1e-3  # passing over a whole line: rare, but never impossible
 FILLERS = {"<s>", "</s>", "<sil>", "[NOISE]", "[SPEECH]", "(NULL)"}
 
 _print_lock = threading.Lock()
@@ -74,7 +75,7 @@ def decode_audio(path, separate):
         # Vocals sit in the centre of a stereo mix and in the speech band; mono input is upmixed
         # first so one filter chain serves both.
         chain = ("aformat=channel_layouts=stereo,pan=mono|c0=0.5*c0+0.5*c1,"
-                 "highpass=f=100,lowpass=f=6000,equalizer=f=2000:t=q:w=1:g=4")
+                 "highpass=f=300,highpass=f=300,highpass=f=300,lowpass=f=5000,equalizer=f=2000:t=q:w=1:g=4")
         args = ["-af", chain]
     else:
         args = ["-ac", "1"]
@@ -99,38 +100,42 @@ def frame_energies(pcm, hop=RATE // FRAMES_PER_SEC):
 
 
 def energy_onsets(pcm):
-    """Seconds where sound rises out of a quieter stretch: candidate line starts, strongest first
-    is not implied; returned in time order with a strength each."""
+    """Candidate line starts: (seconds, strength) where sound rises out of a quieter stretch, in
+    time order. Strength favours rises after a long pause, as between sung lines."""
     e = frame_energies(pcm)
     if not e:
         return []
     db = [20.0 * math.log10(max(v, 1.0)) for v in e]
-    # Smooth over 50 ms, then compare with the floor of the preceding 400 ms.
-    k = 5
-    smooth = [sum(db[max(0, i - k // 2): i + k // 2 + 1]) / len(db[max(0, i - k // 2): i + k // 2 + 1])
-              for i in range(len(db))]
-    loud = sorted(smooth)[int(0.9 * (len(smooth) - 1))]
-    quiet = sorted(smooth)[int(0.1 * (len(smooth) - 1))]
+    k = 5  # smooth over 50 ms
+    smooth = []
+    for i in range(len(db)):
+        part = db[max(0, i - k // 2): i + k // 2 + 1]
+        smooth.append(sum(part) / len(part))
+    ranked = sorted(smooth)
+    loud = ranked[int(0.9 * (len(ranked) - 1))]
+    quiet = ranked[int(0.1 * (len(ranked) - 1))]
     if loud - quiet < 6.0:
         return []
     threshold = quiet + 0.35 * (loud - quiet)
     onsets = []
     above = False
-    last_below = 0
+    fell = -1000  # frame where the sound last fell below the threshold
     for i, v in enumerate(smooth):
         if v >= threshold and not above:
-            gap = (i - last_below) if onsets else i
-            if not onsets or i - onsets[-1][2] >= 30:
-                # Step back to where the rise began.
-                j = i
-                while j > 0 and smooth[j - 1] < smooth[j] and smooth[j - 1] > quiet + 0.1 * (loud - quiet):
-                    j -= 1
-                onsets.append((j / FRAMES_PER_SEC, v - quiet, i))
+            pause = min(i - fell, 150) / FRAMES_PER_SEC
+            j = i  # step back to where the rise began
+            while j > 0 and smooth[j - 1] < smooth[j] and smooth[j - 1] > quiet + 0.1 * (loud - quiet):
+                j -= 1
+            onsets.append((j / FRAMES_PER_SEC, pause * (v - quiet + 1.0)))
             above = True
         elif v < threshold - 3.0 and above:
             above = False
-            last_below = i
-    return [(t, s) for t, s, _ in onsets]
+            fell = i
+    return onsets
+
+
+def near_onset(t, onsets, within=0.4):
+    return any(abs(t - o) <= within for o, _ in onsets)
 
 
 # ---------------------------------------------------------------- words
@@ -250,14 +255,18 @@ class Recogniser:
                 d.add_word(w, p, True)
 
 
-def align_words(decoder, pcm, words, tag):
-    """First-frame of each word of a linear grammar over `pcm`, or None per word not placed."""
+def align_words(decoder, pcm, words, tag, skips=()):
+    """First frame of each word of a linear grammar over `pcm`, or None per word not placed.
+    `skips` are (from, to) word positions the search may jump, so a line it cannot hear is
+    passed over instead of failing the whole pass."""
     from sphinxbase.sphinxbase import FsgModel
 
     with tempfile.NamedTemporaryFile("w", suffix=".fsg", delete=False) as f:
         f.write(f"FSG_BEGIN {tag}\nNUM_STATES {len(words) + 1}\nSTART_STATE 0\nFINAL_STATE {len(words)}\n")
         for i, w in enumerate(words):
             f.write(f"TRANSITION {i} {i + 1} 1.0 {w}\n")
+        for a, b in skips:
+            f.write(f"TRANSITION {a} {b} {SKIP_PROB}\n")
         f.write("FSG_END\n")
         path = f.name
     try:
@@ -307,7 +316,8 @@ def align(recogniser, audio_path, lines, language, separate):
     if separate:
         log("separate: no separation model here; using a vocal-band emphasis of the centre channel")
     progress("onsets", 0.08, "finding onsets")
-    onsets = energy_onsets(pcm)
+    # Onsets come from the speech band, so a kick drum or a bass line does not seed a line.
+    onsets = energy_onsets(pcm if separate else decode_audio(audio_path, True))
 
     english = language == "" or language.lower() == "en" or language.lower().startswith("en-") \
         or language.lower().startswith("en_")
@@ -326,8 +336,10 @@ def align(recogniser, audio_path, lines, language, separate):
             unplaceable = set(missing) - set(prons)
         words_of = [[w for w in ws if w not in unplaceable] for ws in words_of]
 
-        flat, owner = [], []
+        flat, owner, skips = [], [], []
         for li, ws in enumerate(words_of):
+            if ws:
+                skips.append((len(flat), len(flat) + len(ws)))
             for j, w in enumerate(ws):
                 flat.append(w)
                 owner.append((li, j))
@@ -335,20 +347,32 @@ def align(recogniser, audio_path, lines, language, separate):
             with recogniser.lock:
                 for n, beam in enumerate(BEAMS):
                     progress("align", 0.15 + 0.35 * n, f"aligning the whole song (pass {n + 1})")
-                    word_starts = align_words(recogniser.decoder(beam), pcm, flat, "song")
+                    word_starts = align_words(recogniser.decoder(beam), pcm, flat, "song", skips)
+                    per_line = [[] for _ in lines]
                     for (li, j), f in zip(owner, word_starts):
-                        if j == 0 and f is not None:
-                            starts[li] = f / FRAMES_PER_SEC
+                        per_line[li].append(f)
+                    for li, fs in enumerate(per_line):
+                        # A start no rise of sound supports is more likely music than a word.
+                        if plausible(fs) and (not onsets or near_onset(fs[0] / FRAMES_PER_SEC, onsets)):
+                            starts[li] = fs[0] / FRAMES_PER_SEC
                     if any(s is not None for s in starts):
                         break
-            if all(s is None for s in starts):
-                progress("chunks", 0.8, "aligning line by line")
-                starts = align_chunks(recogniser, pcm, words_of, onsets, duration)
+            if any(s is None and ws for s, ws in zip(starts, words_of)):
+                progress("chunks", 0.8, "aligning the remaining lines one by one")
+                align_chunks(recogniser, pcm, words_of, onsets, duration, starts)
 
     # Lines no pass could place keep an energy onset between their placed neighbours.
     fill_from_onsets(starts, onsets, duration)
     progress("done", 1.0, "done")
     return {l["id"]: round(s, 3) for l, s in zip(lines, starts) if s is not None}
+
+
+def plausible(frames):
+    """A line whose words were all placed, in order, within a sung line's length."""
+    if not frames or any(f is None for f in frames):
+        return False
+    span = (frames[-1] - frames[0]) / FRAMES_PER_SEC
+    return span <= 0.7 * len(frames) + 1.0
 
 
 def pick_seeds(onsets, count, lo, hi):
@@ -358,20 +382,34 @@ def pick_seeds(onsets, count, lo, hi):
     return sorted(t for t, _ in best)
 
 
-def align_chunks(recogniser, pcm, words_of, onsets, duration):
-    seeds = pick_seeds(onsets, len(words_of), -1.0, duration + 1.0)
-    starts = [None] * len(words_of)
-    jobs = []
-    for i, seed in enumerate(seeds):
-        if not words_of[i]:
+def align_chunks(recogniser, pcm, words_of, onsets, duration, starts):
+    """Each run of unplaced lines between placed ones: seeds from onsets inside the gap, then
+    every line aligned alone in its chunk; a line that fails there keeps its onset."""
+    jobs, seeds_of = [], {}
+    i = 0
+    while i < len(starts):
+        if starts[i] is not None:
+            i += 1
             continue
-        begin = max(0.0, seed - 0.75)
-        end = seeds[i + 1] - 0.05 if i + 1 < len(seeds) else duration
-        end = max(end, seed + 1.0)
-        a, b = int(begin * RATE) * 2, int(end * RATE) * 2
-        jobs.append((i, begin, (pcm[a:b], words_of[i])))
+        j = i
+        while j < len(starts) and starts[j] is None:
+            j += 1
+        lo = starts[i - 1] + 0.5 if i > 0 else -1.0
+        hi = starts[j] - 0.2 if j < len(starts) else duration + 1.0
+        seeds = pick_seeds(onsets, j - i, lo, hi)
+        for k, seed in enumerate(seeds):
+            line = i + k
+            seeds_of[line] = seed
+            if not words_of[line]:
+                continue
+            begin = max(0.0, seed - 0.75, lo)
+            end = seeds[k + 1] - 0.05 if k + 1 < len(seeds) else min(hi, duration)
+            end = max(end, seed + 1.0)
+            a, b = int(begin * RATE) * 2, int(end * RATE) * 2
+            jobs.append((line, begin, (pcm[a:b], words_of[line])))
+        i = j
     if not jobs:
-        return starts
+        return
     # The decoder releases the interpreter lock while it works: threads, one recogniser each.
     local = threading.local()
     prons = dict(recogniser._added)
@@ -386,8 +424,9 @@ def align_chunks(recogniser, pcm, words_of, onsets, duration):
     workers = max(1, min(len(jobs), os.cpu_count() or 1, 8))
     with concurrent.futures.ThreadPoolExecutor(workers) as pool:
         for (i, begin, _), frame in zip(jobs, pool.map(job, jobs)):
-            starts[i] = begin + frame / FRAMES_PER_SEC if frame is not None else seeds[i]
-    return starts
+            placed = begin + frame / FRAMES_PER_SEC if frame is not None else None
+            # Alone in its chunk, the line must start near the onset that seeded it.
+            starts[i] = placed if placed is not None and abs(placed - seeds_of[i]) <= 0.5 else seeds_of[i]
 
 
 def fill_from_onsets(starts, onsets, duration):

@@ -10,6 +10,7 @@
 #include <string>
 #include <utility>
 
+#include "align/supervisor.hpp"
 #include "media/waveform.hpp"
 #include "model/store.hpp"
 #include "render/frame_renderer.hpp"
@@ -80,7 +81,8 @@ using AudioCache = std::map<std::string, std::shared_ptr<const media::MonoPcm>>;
 struct AppState {
   Slot<render::FrameRenderer> thumbnail_renderer;
   Slot<model::Store> project_store;
-  // ---- alignment service slot: added by the alignment commands (src/app/cmd_align.*) ----
+  // The running alignment service (src/app/cmd_align.*); stopped by the exit hook.
+  align::SidecarSlot sidecar;
   Slot<AudioCache> audio_cache;
 };
 

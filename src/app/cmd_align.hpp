@@ -7,6 +7,7 @@
 #include <string>
 
 #include "align/client.hpp"
+#include "app/dispatcher.hpp"
 #include "model/project.hpp"
 #include "model/store.hpp"
 #include "util/json.hpp"
@@ -51,5 +52,13 @@ Result<json> align_command(align::SidecarSlot& slot, const WithStore& with_store
                            const AlignCommandArgs& args);
 // `align_service_health`: the service's report with its snake_case keys.
 Result<ordered_json> align_service_health_command(align::SidecarSlot& slot, const AlignShell& shell);
+
+// The desktop's resource folder (the one beside the executable that holds align-service) and
+// its application data folder (the root the store lives in).
+AlignShell desktop_align_shell();
+
+// Installs `align` (decoded, then run on the blocking pool) and `align_service_health`
+// (answered at once) over the dispatcher's state; `shell.emit` is replaced by the dispatcher's.
+void register_align_commands(Dispatcher& dispatcher, AlignShell shell);
 
 }  // namespace melvox::app

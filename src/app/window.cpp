@@ -17,6 +17,7 @@
 #include "app/bridge.hpp"
 #include "app/dispatcher.hpp"
 #include "app/ui_assets.hpp"
+#include "app/cmd_align.hpp"
 #include "app/update.hpp"
 
 namespace melvox::app {
@@ -299,7 +300,7 @@ void build_window(Shell& shell) {
 // The exit hook: stops what still runs on the application's behalf.
 void on_exit(Shell& shell) {
   shell.dispatcher->shutdown();
-  // ---- alignment service: its shutdown is hooked in here by the alignment module ----
+  align::shutdown_sidecar(shell.state.sidecar);  // also when its lock carries the failed mark
 }
 
 }  // namespace
@@ -311,6 +312,7 @@ void run(int argc, char** argv) {
   shell.context = make_context();
   shell.dispatcher = std::make_unique<Dispatcher>(
       shell.state, [](const std::string& event, const ordered_json& payload) { post_script(event_script(event, payload)); });
+  register_align_commands(*shell.dispatcher, desktop_align_shell());
 
   build_window(shell);
 

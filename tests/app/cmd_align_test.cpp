@@ -6,6 +6,7 @@
 #include <mutex>
 #include <thread>
 
+#include "app/app_fixture.hpp"
 #include "fakes/align_fake.hpp"
 #include "model/temp_dir.hpp"
 
@@ -173,6 +174,40 @@ TEST_F(AlignCommand, HealthReportsTheServiceWithItsKeys) {
   auto failed = align_service_health_command(slot, shell);
   ASSERT_FALSE(failed);
   EXPECT_EQ(failed.error().message(), "no data directory here");
+}
+
+// Through the dispatcher, as the page calls them.
+class AlignDispatch : public app_test::AppFixture {
+ protected:
+  ScopedEnv env{{"TOVRA_ALIGN_PYTHON", kSystemPython},
+                {"TOVRA_ALIGN_SCRIPT", align_fake_script().string()},
+                {"TOVRA_ALIGN_MODELS", std::nullopt},
+                {"FAKE_ALIGN_MODE", "ok"}};
+  void SetUp() override {
+    AppFixture::SetUp();
+    env.set("FAKE_ALIGN_RECORD", (dir / "record.json").string());
+    AlignShell shell;
+    shell.data_dir = dir / "appdata";
+    register_align_commands(dispatcher, shell);
+  }
+  void TearDown() override { align::shutdown_sidecar(state.sidecar); }
+};
+
+TEST_F(AlignDispatch, AlignAndHealthAnswerThePage) {
+  EXPECT_EQ(err("align"), "invalid args `project` for command `align`: command align missing required key project");
+  json project = new_project_value();
+  std::ofstream(assets() / "song.wav") << "RIFF";
+  project["audio"] = {{"name", "song.wav"}, {"assetId", "song.wav"}, {"durationSec", 3.0}};
+  project["lines"] = json::parse(R"([{"id":"s","text":"Intro","kind":"section","startSec":null,"endSec":null},
+                                     {"id":"v","text":"la la","kind":"verse","startSec":null,"endSec":null}])");
+  EXPECT_EQ(err("align", {{"project", project}, {"separate", "yes"}}).rfind("invalid args `separate` for command `align`: ", 0), 0u);
+
+  env.set("FAKE_ALIGN_BODY", R"({"starts":{"v":1.5}})");
+  env.set("FAKE_ALIGN_STDOUT", "@@PROGRESS@@ {\"stage\":\"align\",\"fraction\":0.25}");
+  EXPECT_EQ(ok("align", {{"project", project}, {"language", nullptr}}), (ordered_json{{"s", 1.5}, {"v", 1.5}}));
+  EXPECT_TRUE(wait_for_event("align_progress", std::chrono::seconds(5)));
+  EXPECT_EQ(ok("align_service_health")["devices"]["align_device"], "cpu");
+  EXPECT_TRUE(state.sidecar.sidecar.has_value());  // kept for the next request
 }
 
 }  // namespace
