@@ -14,8 +14,6 @@ using namespace testing;
 using pack::hash01;
 using pack::quantize8;
 
-const render::Color kText = render::Color::rgba8(0xf8, 0xfa, 0xfc);
-render::Color rgb(const char* hex) { return pack::read_color(json{{"c", hex}}, "c"); }
 float cut(double v) { return std::trunc(std::clamp(v * 255, 0.0, 255.0)) / 255.0f; }
 
 TEST(PackGlitch, CatalogueAndSchemas) {
@@ -86,25 +84,6 @@ TEST(PackGlitch, CatalogueAndSchemas) {
       "Glitch");
 }
 
-struct Frame {
-  std::unique_ptr<Template> t;
-  json cfg;
-  LineArgs a;
-  Placed p;
-  render::Scene scene;
-  Frame(const char* id, json overrides, LineArgs args)
-      : t(template_by_id(id)), cfg(config_with(*t, overrides)), a(std::move(args)), p(place(cfg, a)),
-        scene(render_line(*t, cfg, a)) {}
-  double env() const { return line_env(cfg, a); }
-  // Glyph commands per whole-text draw: one per non-empty run.
-  size_t runs() const {
-    size_t n = 0;
-    for (const auto& l : p.block.layout.lines)
-      for (const auto& r : l.runs) n += r.glyphs.empty() ? 0 : 1;
-    return n;
-  }
-  double B() const { return std::max<double>(a.frames_per_beat, 1); }
-};
 
 struct Run {
   double x, y;

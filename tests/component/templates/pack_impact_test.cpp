@@ -14,8 +14,6 @@ using namespace testing;
 using pack::blend;
 using pack::quantize8;
 
-const render::Color kText = render::Color::rgba8(0xf8, 0xfa, 0xfc);
-render::Color rgb(const char* hex) { return pack::read_color(json{{"c", hex}}, "c"); }
 
 TEST(PackImpact, CatalogueAndSchemas) {
   const char* M = "Motion";
@@ -86,30 +84,6 @@ TEST(PackImpact, CatalogueAndSchemas) {
       "Impact");
 }
 
-struct Frame {
-  std::unique_ptr<Template> t;
-  json cfg;
-  LineArgs a;
-  Placed p;
-  render::Scene scene;
-  Frame(const char* id, json overrides, LineArgs args)
-      : t(template_by_id(id)), cfg(config_with(*t, overrides)), a(std::move(args)), p(place(cfg, a)),
-        scene(render_line(*t, cfg, a)) {}
-  double spring_at(double damping, double stiffness, double settle) const {
-    return spring(a.frame, a.fps, {1, damping, stiffness, false}, settle);
-  }
-  template <class Cmd>
-  std::vector<const Cmd*> only() const {
-    return commands_of<Cmd>(scene);
-  }
-  // Glyph commands come last, after any ring, bar or glow.
-  size_t first_glyph() const {
-    for (size_t i = 0; i < scene.commands().size(); ++i) {
-      if (std::holds_alternative<render::GlyphsCmd>(scene.commands()[i])) return i;
-    }
-    return scene.commands().size();
-  }
-};
 
 const double kCx = 320, kCy = 180;
 

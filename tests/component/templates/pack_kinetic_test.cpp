@@ -15,7 +15,6 @@ using pack::blend;
 using pack::quantize8;
 constexpr double kPi = std::numbers::pi;
 
-const render::Color kText = render::Color::rgba8(0xf8, 0xfa, 0xfc);
 
 TEST(PackKinetic, CatalogueAndSchemas) {
   const char* M = "Motion";

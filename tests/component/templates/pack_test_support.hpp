@@ -243,3 +243,46 @@ inline double pulse(const LineArgs& a, double sharpness) {
 }
 
 }  // namespace melvox::component::testing
+
+namespace melvox::component::testing {
+
+// The default text colour and a colour from its hex text.
+inline const render::Color kText = render::Color::rgba8(0xf8, 0xfa, 0xfc);
+inline render::Color rgb(const char* hex) { return pack::read_color(json{{"c", hex}}, "c"); }
+
+// One member rendered at one frame, with the block it laid its line out in.
+struct Frame {
+  std::unique_ptr<Template> t;
+  json cfg;
+  LineArgs a;
+  Placed p;
+  render::Scene scene;
+  Frame(const char* id, json overrides, LineArgs args, float line_height = 1.05f, float spacing = 0.02f)
+      : t(template_by_id(id)), cfg(config_with(*t, overrides)), a(std::move(args)), p(place(cfg, a, line_height, spacing)),
+        scene(render_line(*t, cfg, a)) {}
+  double env(double k = 0.82) const { return line_env(cfg, a, k); }
+  double B() const { return std::max<double>(a.frames_per_beat, 1); }
+  double spring_at(double damping, double stiffness, double settle) const {
+    return spring(a.frame, a.fps, {1, damping, stiffness, false}, settle);
+  }
+  template <class Cmd>
+  std::vector<const Cmd*> only() const {
+    return commands_of<Cmd>(scene);
+  }
+  // Index of the first glyph command: what comes before it lies under the text.
+  size_t first_glyph() const {
+    for (size_t i = 0; i < scene.commands().size(); ++i) {
+      if (std::holds_alternative<render::GlyphsCmd>(scene.commands()[i])) return i;
+    }
+    return scene.commands().size();
+  }
+  // Glyph commands per whole-text draw: one per non-empty run.
+  size_t runs() const {
+    size_t n = 0;
+    for (const auto& l : p.block.layout.lines)
+      for (const auto& r : l.runs) n += r.glyphs.empty() ? 0 : 1;
+    return n;
+  }
+};
+
+}  // namespace melvox::component::testing
