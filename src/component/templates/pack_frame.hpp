@@ -9,8 +9,8 @@
 #include <string_view>
 #include <vector>
 
-#include "engine/anim.hpp"
-#include "engine/timeline.hpp"
+#include "component/anim.hpp"
+#include "component/timeline.hpp"
 #include "component/contract.hpp"
 #include "component/meta.hpp"
 #include "component/schema.hpp"
@@ -20,11 +20,6 @@
 #include "util/json.hpp"
 
 namespace melvox::component::pack {
-
-// The spring and the timeline line the frame is written against.
-using engine::spring;
-using engine::SpringConfig;
-using engine::TimelineLine;
 
 // One laid-out lyric line placed on the canvas (origin = top-left of the wrap box), with the
 // font size it was laid out at.

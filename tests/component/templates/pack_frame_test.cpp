@@ -14,9 +14,6 @@ namespace {
 
 using namespace pack;
 using testing::LineArgs;
-using pack::SpringConfig;
-using pack::spring;
-using pack::TimelineLine;
 
 TEST(PackFrameReaders, LenientByKind) {
   const json cfg = {{"i", 3},        {"u", 7u},          {"d", 0.25},        {"s", "12"},   {"b", true},

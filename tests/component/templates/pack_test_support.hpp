@@ -13,9 +13,6 @@
 #include "component/templates/pack_frame.hpp"
 
 namespace melvox::component::testing {
-using pack::SpringConfig;
-using pack::spring;
-using pack::TimelineLine;
 
 struct OwnField {
   const char* key;

@@ -1,0 +1,66 @@
+// One 1920 x 1080 RGBA frame of the default project per pack template (Kinetic, Impact, Glitch,
+// Neon, Minimal) with a line on screen, next to the default look measured the same way, so the
+// members can be compared on a shared machine. Run by hand: build/bench/bench_templates_pack
+// (--benchmark_filter=k- for one pack).
+#include <benchmark/benchmark.h>
+
+#include <string>
+#include <vector>
+
+#include "component/registry.hpp"
+#include "engine/compose.hpp"
+#include "model/project.hpp"
+#include "render/frame_renderer.hpp"
+
+namespace {
+
+using namespace melvox;
+
+constexpr uint32_t kW = 1920, kH = 1080;
+
+bool is_pack_member(const std::string& id) {
+  for (const char* prefix : {"k-", "im-", "gl-", "ne-", "mi-"}) {
+    if (id.rfind(prefix, 0) == 0) return true;
+  }
+  return false;
+}
+
+// The default project with `template_id` (empty keeps the default template) and one line.
+void frame_of(benchmark::State& state, std::string template_id) {
+  model::Project p = model::default_project("bench");
+  if (!template_id.empty()) p.template_id = template_id;
+  model::LyricLine line;
+  line.id = "l";
+  line.text = "Every frame is a pure function of its number";
+  line.start_sec = 0.0;
+  line.end_sec = 4.0;
+  p.lines = {line};
+  engine::Composition c = engine::compose(p);
+  auto r = render::renderer_new(kW, kH);
+  if (!r) {
+    state.SkipWithError("no renderer");
+    return;
+  }
+  // Frames through the entry, the beat motion and the hold.
+  uint32_t frame = 0;
+  for (auto _ : state) {
+    benchmark::DoNotOptimize(r->render_frame_rgba(c, frame));
+    frame = (frame + 7) % 100;
+  }
+  state.counters["fps"] = benchmark::Counter(double(state.iterations()), benchmark::Counter::kIsRate);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  benchmark::RegisterBenchmark("default-look", frame_of, std::string())->Unit(benchmark::kMillisecond)->UseRealTime();
+  for (const auto& t : component::all_templates()) {
+    const std::string id = t->describe().id;
+    if (!is_pack_member(id)) continue;
+    benchmark::RegisterBenchmark(id.c_str(), frame_of, id)->Unit(benchmark::kMillisecond)->UseRealTime();
+  }
+  benchmark::Initialize(&argc, argv);
+  benchmark::RunSpecifiedBenchmarks();
+  benchmark::Shutdown();
+  return 0;
+}
