@@ -3,9 +3,11 @@
 #include <benchmark/benchmark.h>
 
 #include <cmath>
+#include <string>
 
 #include "component/registry.hpp"
 #include "engine/compose.hpp"
+#include "model/lyrics.hpp"
 #include "model/project.hpp"
 #include "render/frame_renderer.hpp"
 
@@ -81,8 +83,15 @@ bool registries_ready() {
          !component::all_time_visuals().empty();
 }
 
+// The longest lyric line an import accepts, as words.
+std::string longest_line() {
+  std::string text;
+  while (text.size() + 5 <= model::kMaxLyricLineChars) text += "word ";
+  return text;
+}
+
 // The default project (its template, background and time visual), a frame with a line on screen.
-void BM_DefaultProject(benchmark::State& state, bool yuv) {
+void BM_DefaultProject(benchmark::State& state, bool yuv, std::string text) {
   if (!registries_ready()) {
     state.SkipWithError("no components registered yet");
     return;
@@ -90,7 +99,7 @@ void BM_DefaultProject(benchmark::State& state, bool yuv) {
   model::Project p = model::default_project("bench");
   model::LyricLine line;
   line.id = "l";
-  line.text = "Every frame is a pure function of its number";
+  line.text = std::move(text);
   line.start_sec = 0.0;
   line.end_sec = 4.0;
   p.lines = {line};
@@ -106,8 +115,13 @@ void BM_DefaultProject(benchmark::State& state, bool yuv) {
   }
   frames_counter(state);
 }
-BENCHMARK_CAPTURE(BM_DefaultProject, rgba, false)->Unit(benchmark::kMillisecond)->UseRealTime();
-BENCHMARK_CAPTURE(BM_DefaultProject, yuv, true)->Unit(benchmark::kMillisecond)->UseRealTime();
+const std::string kLine = "Every frame is a pure function of its number";
+BENCHMARK_CAPTURE(BM_DefaultProject, rgba, false, kLine)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK_CAPTURE(BM_DefaultProject, yuv, true, kLine)->Unit(benchmark::kMillisecond)->UseRealTime();
+// A frame of the longest line allowed must stay well under a second.
+BENCHMARK_CAPTURE(BM_DefaultProject, longest_line_rgba, false, longest_line())
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
 
 }  // namespace
 
