@@ -1,5 +1,6 @@
 // One 1920 x 1080 frame of the default project with each pack time visual in place of its own
-// (minimal, editorial, sci-fi, retro and geometric packs), next to the default look measured in
+// (minimal, editorial, sci-fi, retro, geometric, organic, studio, neon, playful and cinematic
+// packs), next to the default look measured in
 // the same run. Run by hand: build/bench/bench_time_visuals_pack [--benchmark_filter=tvs-]
 #include <benchmark/benchmark.h>
 
@@ -75,7 +76,7 @@ void BM_Overlay(benchmark::State& state, const std::string& id) {
 }
 
 bool is_pack_member(const std::string& id) {
-  for (const char* p : {"tvm-", "tve-", "tvs-", "tvr-", "tvg-"})
+  for (const char* p : {"tvm-", "tve-", "tvs-", "tvr-", "tvg-", "tvn-", "tvu-", "tvx-", "tvp-", "tvc-"})
     if (id.starts_with(p)) return true;
   return false;
 }

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "component/classic_backgrounds_support.hpp"
 #include "component/classic_time_visuals_support.hpp"
 
 namespace melvox::component::tvtest {
@@ -141,6 +142,40 @@ inline const render::StrokeCmd& stroke_at(const render::Scene& s, size_t i) {
 }
 inline const render::FillCmd& fill_at(const render::Scene& s, size_t i) {
   return std::get<render::FillCmd>(s.commands().at(i));
+}
+
+// The registered time visuals whose ids begin with one of the prefixes, in registry order.
+inline std::vector<std::string> ids_with_prefixes(std::initializer_list<const char*> prefixes) {
+  std::vector<std::string> out;
+  for (const auto& v : all_time_visuals()) {
+    const std::string id = v->describe().id;
+    for (const char* p : prefixes)
+      if (id.starts_with(p)) out.push_back(id);
+  }
+  return out;
+}
+
+// Any frame renders the same on its own, whatever was rendered before it; odd inputs (a time
+// past an hour, negative or NaN times, no duration, a tiny frame) draw only finite geometry.
+inline void expect_pure_frames(const std::vector<std::string>& ids) {
+  const Frame frames[] = {
+      {.time_sec = 3725.4, .duration_sec = 4000, .progress = 0.93, .frame = 111757, .frames_per_beat = 13.7f},
+      {.time_sec = -2, .duration_sec = 0, .progress = 0, .width = 64, .height = 36, .frames_per_beat = 0.2f},
+      {.time_sec = NAN, .duration_sec = NAN, .progress = NAN, .frame = 3},
+      {.time_sec = 200, .duration_sec = 200, .progress = 1, .width = 160, .height = 90, .frame = 6000},
+  };
+  for (const auto& id : ids) {
+    for (const Frame& f : frames) {
+      const std::string first = bgtest::fingerprint(render_tv(id, {}, f));
+      render_tv(id, {}, {.time_sec = 1, .progress = 0.3, .frame = 17});
+      EXPECT_EQ(bgtest::fingerprint(render_tv(id, {}, f)), first) << id;
+      EXPECT_EQ(first.find("nan"), std::string::npos) << id << " " << f.time_sec;
+      EXPECT_EQ(first.find("inf"), std::string::npos) << id << " " << f.time_sec;
+      EXPECT_FALSE(first.empty()) << id;
+    }
+    // A raw configuration (nothing normalised) still draws without failing.
+    render_raw(id, json::object(), {});
+  }
 }
 
 }  // namespace melvox::component::tvtest
