@@ -67,9 +67,9 @@ class Conn {
       char buf[65536];
       ssize_t n = ::recv(fd_, buf, sizeof buf, 0);
       if (n < 0 && errno == EINTR) continue;
-      if (n < 0)
-        return failure(errno == ECONNRESET ? HttpFailure::Closed : HttpFailure::Io,
-                       fmt::format("reading from {}: {}", address_, std::strerror(errno)));
+      if (n < 0 && errno == ECONNRESET)
+        return failure(HttpFailure::Closed, "connection to " + address_ + " was reset before the reply was complete");
+      if (n < 0) return failure(HttpFailure::Io, fmt::format("reading from {}: {}", address_, std::strerror(errno)));
       data.append(buf, static_cast<size_t>(n));
       if (data.size() > kMaxReply) return failure(HttpFailure::Malformed, "reply from " + address_ + " is too large");
       return static_cast<size_t>(n);
@@ -113,9 +113,9 @@ std::expected<void, HttpError> send_all(int fd, const std::string& bytes, const 
   while (sent < bytes.size()) {
     ssize_t n = ::send(fd, bytes.data() + sent, bytes.size() - sent, MSG_NOSIGNAL);
     if (n < 0 && errno == EINTR) continue;
-    if (n < 0)
-      return failure(errno == EPIPE || errno == ECONNRESET ? HttpFailure::Closed : HttpFailure::Io,
-                     fmt::format("sending to {}: {}", address, std::strerror(errno)));
+    if (n < 0 && (errno == EPIPE || errno == ECONNRESET))
+      return failure(HttpFailure::Closed, "connection to " + address + " closed while the request was sent");
+    if (n < 0) return failure(HttpFailure::Io, fmt::format("sending to {}: {}", address, std::strerror(errno)));
     sent += static_cast<size_t>(n);
   }
   return {};

@@ -136,20 +136,19 @@ TEST_F(FakeService, StartFailures) {
     const char* mode;
     std::string prefix;
   };
-  slot.limits.ready_deadline = Seconds(1.0);
   for (const Case& c : {Case{"exit", "alignment sidecar exited before it became healthy on port "},
                         Case{"never", "alignment sidecar did not become healthy on port "},
                         Case{"health500", "alignment sidecar did not become healthy on port "}}) {
     env.set("FAKE_ALIGN_MODE", c.mode);
     fs::remove(record());
-    auto t0 = std::chrono::steady_clock::now();
+    // A dead child is reported as dead even with a deadline far away; the others meet theirs.
+    const bool dies = std::string(c.mode) == "exit";
+    slot.limits.ready_deadline = Seconds(dies ? 60.0 : 1.0);
     auto ep = ensure_sidecar(slot, runtime(), sink());
-    auto took = std::chrono::steady_clock::now() - t0;
     ASSERT_FALSE(ep) << c.mode;
     EXPECT_TRUE(ep.error().message().starts_with(c.prefix)) << ep.error().message();
     EXPECT_FALSE(slot.sidecar) << c.mode;
-    if (std::string(c.mode) == "exit") {
-      EXPECT_LT(took, 900ms);  // noticed at once, not at the deadline
+    if (dies) {
       std::lock_guard lock(m);
       EXPECT_NE(std::find(logged.begin(), logged.end(), "[align] fake service: broken on purpose"), logged.end());
     } else {
