@@ -26,7 +26,7 @@ double hash01(double x) {
 class StubFont : public GlyphSource {
  public:
   double units_per_em() const override { return 1000; }
-  std::shared_ptr<const BezPath> glyph_outline(uint32_t id) const override {
+  std::shared_ptr<const BezPath> glyph_outline(uint32_t id, std::span<const float>) const override {
     if (id == 0) return nullptr;
     auto p = std::make_shared<BezPath>();
     double w = 400 + 40 * (id % 5);

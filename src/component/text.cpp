@@ -13,6 +13,7 @@
 #include <fontconfig/fontconfig.h>
 #include <ft2build.h>
 #include FT_FREETYPE_H
+#include FT_MULTIPLE_MASTERS_H
 #include FT_OUTLINE_H
 #include <hb-ot.h>
 #include <hb.h>
@@ -32,6 +33,8 @@ namespace {
 
 // Each face owns its FreeType library and face: a shared FT_Face is not thread-safe, so loads
 // are serialised per face, and finished outlines are cached for every raster band to share.
+// A variable face is set to each glyph's variation coordinates before the load; the cache is
+// keyed by glyph and coordinates.
 class FtFontFace final : public FontFace {
  public:
   FtFontFace(std::string key, std::span<const uint8_t> data, uint32_t index, double upem)
@@ -57,19 +60,28 @@ class FtFontFace final : public FontFace {
   std::span<const uint8_t> data() const override { return data_; }
   uint32_t index() const override { return index_; }
 
-  std::shared_ptr<const render::BezPath> glyph_outline(uint32_t glyph_id) const override {
+  std::shared_ptr<const render::BezPath> glyph_outline(uint32_t glyph_id,
+                                                      std::span<const float> coords) const override {
+    OutlineKey key{glyph_id, {}};
+    if (variable_) {
+      // Normalised coordinates in FreeType's 16.16 form; trailing default axes are dropped so
+      // that "no coordinates" and "all at default" share one entry.
+      for (float c : coords)
+        key.coords.push_back(std::isfinite(c) ? static_cast<FT_Fixed>(std::lround(std::fmin(std::fmax(c, -1.0f), 1.0f) * 65536.0f)) : 0);
+      while (!key.coords.empty() && key.coords.back() == 0) key.coords.pop_back();
+    }
     {
       std::shared_lock lock(cache_mu_);
-      auto it = cache_.find(glyph_id);
+      auto it = cache_.find(key);
       if (it != cache_.end()) return it->second;
     }
     std::shared_ptr<const render::BezPath> path;
     {
       std::lock_guard face_lock(face_mu_);
-      path = load(glyph_id);
+      path = load(glyph_id, key.coords);
     }
     std::unique_lock lock(cache_mu_);
-    return cache_.try_emplace(glyph_id, std::move(path)).first->second;
+    return cache_.try_emplace(std::move(key), std::move(path)).first->second;
   }
 
  private:
@@ -81,8 +93,23 @@ class FtFontFace final : public FontFace {
     if (FT_New_Memory_Face(lib_, data_.data(), static_cast<FT_Long>(data_.size()), static_cast<FT_Long>(index_),
                            &face_) != 0) {
       face_ = nullptr;
+      return;
     }
+    variable_ = FT_HAS_MULTIPLE_MASTERS(face_);
   }
+
+  struct OutlineKey {
+    uint32_t glyph = 0;
+    std::vector<FT_Fixed> coords;
+    friend bool operator==(const OutlineKey&, const OutlineKey&) = default;
+  };
+  struct OutlineHash {
+    size_t operator()(const OutlineKey& k) const {
+      size_t h = std::hash<uint32_t>{}(k.glyph);
+      for (FT_Fixed c : k.coords) h = h * 1000003u ^ std::hash<FT_Fixed>{}(c);
+      return h;
+    }
+  };
 
   struct Sink {
     render::BezPath path;
@@ -109,8 +136,15 @@ class FtFontFace final : public FontFace {
     return 0;
   }
 
-  std::shared_ptr<const render::BezPath> load(uint32_t glyph_id) const {
+  std::shared_ptr<const render::BezPath> load(uint32_t glyph_id, const std::vector<FT_Fixed>& coords) const {
     if (!face_) return nullptr;
+    if (variable_ && coords != face_coords_) {
+      // Fewer coordinates than axes leave the rest at their defaults; none is the default instance.
+      std::vector<FT_Fixed> c = coords;
+      if (FT_Set_Var_Blend_Coordinates(face_, static_cast<FT_UInt>(c.size()), c.empty() ? nullptr : c.data()) != 0)
+        return nullptr;
+      face_coords_ = coords;
+    }
     if (FT_Load_Glyph(face_, glyph_id, FT_LOAD_NO_SCALE | FT_LOAD_NO_HINTING | FT_LOAD_NO_BITMAP) != 0) return nullptr;
     if (face_->glyph->format != FT_GLYPH_FORMAT_OUTLINE || face_->glyph->outline.n_contours <= 0) return nullptr;
     FT_Outline_Funcs funcs{};
@@ -132,9 +166,11 @@ class FtFontFace final : public FontFace {
   double upem_;
   FT_Library lib_ = nullptr;
   FT_Face face_ = nullptr;
+  bool variable_ = false;
+  mutable std::vector<FT_Fixed> face_coords_;  // the coordinates the face is set to (under face_mu_)
   mutable std::mutex face_mu_;
   mutable std::shared_mutex cache_mu_;
-  mutable std::unordered_map<uint32_t, std::shared_ptr<const render::BezPath>> cache_;
+  mutable std::unordered_map<OutlineKey, std::shared_ptr<const render::BezPath>, OutlineHash> cache_;
 };
 
 bool equals_ignore_ascii_case(std::string_view a, std::string_view b) {
@@ -146,17 +182,44 @@ bool equals_ignore_ascii_case(std::string_view a, std::string_view b) {
   return true;
 }
 
-std::string family_from_file(hb_face_t* face) {
-  for (hb_ot_name_id_t id : {HB_OT_NAME_ID_TYPOGRAPHIC_FAMILY, HB_OT_NAME_ID_FONT_FAMILY}) {
-    unsigned int len = hb_ot_name_get_utf8(face, id, hb_language_from_string("en", -1), nullptr, nullptr);
-    if (len == 0) continue;
-    std::string out(len + 1, '\0');
-    unsigned int size = len + 1;
-    hb_ot_name_get_utf8(face, id, hb_language_from_string("en", -1), &size, out.data());
-    out.resize(size);
-    if (!out.empty()) return out;
+std::string name_of(hb_face_t* face, hb_ot_name_id_t id) {
+  unsigned int len = hb_ot_name_get_utf8(face, id, hb_language_from_string("en", -1), nullptr, nullptr);
+  if (len == 0) return {};
+  std::string out(len + 1, '\0');
+  unsigned int size = len + 1;
+  hb_ot_name_get_utf8(face, id, hb_language_from_string("en", -1), &size, out.data());
+  out.resize(size);
+  return out;
+}
+
+// The subfamily name of a variable font's default instance ("Light"), or empty.
+std::string default_instance_name(hb_face_t* face) {
+  const unsigned axes = hb_ot_var_get_axis_count(face);
+  if (axes == 0) return {};
+  std::vector<hb_ot_var_axis_info_t> info(axes);
+  unsigned n = axes;
+  hb_ot_var_get_axis_infos(face, 0, &n, info.data());
+  std::vector<float> coords(axes);
+  for (unsigned i = 0, count = hb_ot_var_get_named_instance_count(face); i < count; ++i) {
+    unsigned k = axes;
+    hb_ot_var_named_instance_get_design_coords(face, i, &k, coords.data());
+    bool is_default = k == axes;
+    for (unsigned a = 0; is_default && a < axes; ++a) is_default = coords[a] == info[a].default_value;
+    if (is_default) return name_of(face, hb_ot_var_named_instance_get_subfamily_name_id(face, i));
   }
   return {};
+}
+
+std::string family_from_file(hb_face_t* face) {
+  if (std::string typographic = name_of(face, HB_OT_NAME_ID_TYPOGRAPHIC_FAMILY); !typographic.empty())
+    return typographic;
+  std::string family = name_of(face, HB_OT_NAME_ID_FONT_FAMILY);
+  // A variable file without a typographic family names its family after the default instance
+  // ("Teko Light"); the family is the name without that style.
+  std::string style = default_instance_name(face);
+  if (!style.empty() && style != "Regular" && family.size() > style.size() + 1 && family.ends_with(" " + style))
+    family.resize(family.size() - style.size() - 1);
+  return family;
 }
 
 // ---- installed fonts ------------------------------------------------------------------------
@@ -269,20 +332,45 @@ struct FontRegistry::Impl {
     float upem = 1000;
     float ascender = 0;   // font units, up
     float descender = 0;  // font units, positive down
+    // A variable built-in: its weight axis, the weight it is set to and the normalised
+    // coordinates that gives (which its runs carry).
+    bool variable = false;
+    float weight_min = 0, weight_max = 0, weight = 0;
+    std::vector<int16_t> coords;
   };
   // Shaping in font units: positions are scaled by size / upem afterwards.
   static void init_metrics(Entry& e) {
     unsigned upem = hb_face_get_upem(e.hb_face);
     e.upem = static_cast<float>(upem == 0 ? 1000 : upem);
     hb_font_set_scale(e.hb_font, static_cast<int>(e.upem), static_cast<int>(e.upem));
+    read_extents(e);
+  }
+  static void read_extents(Entry& e) {
     hb_font_extents_t ext{};
     hb_font_get_h_extents(e.hb_font, &ext);
     e.ascender = static_cast<float>(ext.ascender);
     e.descender = static_cast<float>(-ext.descender);
   }
 
-  std::vector<Entry> entries;  // the built-in fonts, in table order
+  // Sets a variable entry's weight axis (clamped to its range) for shaping, metrics and the
+  // coordinates its runs carry.
+  static void set_weight(Entry& e, float weight) {
+    if (!e.variable) return;
+    float w = std::fmin(std::fmax(weight, e.weight_min), e.weight_max);
+    if (w == e.weight && !e.coords.empty()) return;
+    hb_variation_t v{HB_TAG('w', 'g', 'h', 't'), w};
+    hb_font_set_variations(e.hb_font, &v, 1);
+    unsigned n = 0;
+    const int* c = hb_font_get_var_coords_normalized(e.hb_font, &n);
+    e.coords.assign(c, c + n);
+    if (e.coords.empty()) e.coords.assign(hb_ot_var_get_axis_count(e.hb_face), 0);
+    e.weight = w;
+    read_extents(e);
+  }
+
+  std::vector<Entry> entries;  // the built-in faces, in table order (a family's parts in a row)
   std::string default_family;
+  float weight = 0;  // the weight the variable entries are set to
   std::vector<std::pair<std::string, std::string>> key_map;
   hb_buffer_t* buffer = nullptr;
   std::unique_ptr<icu::BreakIterator> line_breaks;
@@ -307,10 +395,19 @@ struct FontRegistry::Impl {
 
   const Entry& entry(size_t i) const { return i < entries.size() ? entries[i] : installed[i - entries.size()]; }
 
-  size_t entry_for_family(std::string_view family) const {
+  // The faces of a family in lookup order; Anton's when no family has that name.
+  std::vector<size_t> faces_of_family(std::string_view family) const {
+    std::vector<size_t> out;
     for (size_t i = 0; i < entries.size(); ++i)
-      if (equals_ignore_ascii_case(entries[i].family, family)) return i;
-    return 0;
+      if (equals_ignore_ascii_case(entries[i].family, family)) out.push_back(i);
+    if (out.empty())
+      for (size_t i = 0; i < entries.size() && entries[i].family == entries[0].family; ++i) out.push_back(i);
+    return out;
+  }
+  void use_weight(float w) {
+    if (w == weight) return;
+    for (auto& e : entries) set_weight(e, w);
+    weight = w;
   }
   bool supports(size_t i, UChar32 c) const {
     hb_codepoint_t g = 0;
@@ -392,20 +489,35 @@ FontRegistry register_fonts() {
   if (U_FAILURE(status)) impl->graphemes.reset();
 
   for (const BuiltinFont& f : builtin_fonts()) {
-    FontRegistry::Impl::Entry e;
-    e.key = std::string(f.key);
-    e.blob = hb_blob_create(reinterpret_cast<const char*>(f.data.data()), static_cast<unsigned>(f.data.size()),
-                            HB_MEMORY_MODE_READONLY, nullptr, nullptr);
-    e.hb_face = hb_face_create(e.blob, 0);
-    e.hb_font = hb_font_create(e.hb_face);
-    FontRegistry::Impl::init_metrics(e);
-    std::string family = family_from_file(e.hb_face);
-    e.family = family.empty() ? std::string(f.family) : family;
-    e.face = std::make_shared<FtFontFace>(e.key, f.data, 0, e.upem);
-    if (impl->entries.empty()) impl->default_family = e.family;
-    impl->key_map.emplace_back(e.key, e.family);
-    impl->entries.push_back(std::move(e));
+    std::string family;
+    for (std::span<const uint8_t> data : f.files) {
+      FontRegistry::Impl::Entry e;
+      e.key = std::string(f.key);
+      e.blob = hb_blob_create(reinterpret_cast<const char*>(data.data()), static_cast<unsigned>(data.size()),
+                              HB_MEMORY_MODE_READONLY, nullptr, nullptr);
+      e.hb_face = hb_face_create(e.blob, 0);
+      e.hb_font = hb_font_create(e.hb_face);
+      FontRegistry::Impl::init_metrics(e);
+      // The family's name is read from its first file; its other parts share it.
+      if (family.empty()) {
+        family = family_from_file(e.hb_face);
+        if (family.empty()) family = std::string(f.family);
+      }
+      e.family = family;
+      hb_ot_var_axis_info_t axis{};
+      if (hb_ot_var_find_axis_info(e.hb_face, HB_TAG('w', 'g', 'h', 't'), &axis)) {
+        e.variable = true;
+        e.weight_min = axis.min_value;
+        e.weight_max = axis.max_value;
+      }
+      e.face = std::make_shared<FtFontFace>(e.key, data, 0, e.upem);
+      impl->entries.push_back(std::move(e));
+    }
+    if (family.empty()) family = std::string(f.family);
+    if (impl->default_family.empty()) impl->default_family = family;
+    impl->key_map.emplace_back(std::string(f.key), family);
   }
+  impl->use_weight(kDefaultWeight);
   return FontRegistry(std::move(impl));
 }
 
@@ -452,10 +564,11 @@ bool is_weak_script(UScriptCode sc) { return sc == USCRIPT_COMMON || sc == USCRI
 
 TextLayout layout_text(FontRegistry& fonts, std::string_view text, std::string_view font_key, float size,
                        float line_height, float letter_spacing, bool uppercase, float max_width,
-                       Alignment alignment) {
+                       Alignment alignment, float weight) {
   auto& reg = fonts.impl();
   TextLayout layout;
   if (reg.entries.empty()) return layout;
+  reg.use_weight(std::isfinite(weight) ? weight : kDefaultWeight);
 
   icu::UnicodeString u = icu::UnicodeString::fromUTF8(icu::StringPiece(text.data(), static_cast<int32_t>(text.size())));
   if (uppercase) u.toUpper(icu::Locale::getRoot());
@@ -465,7 +578,8 @@ TextLayout layout_text(FontRegistry& fonts, std::string_view text, std::string_v
   if (n == 0) return layout;
   const UChar* buf = u.getBuffer();
 
-  const size_t primary = reg.entry_for_family(fonts.family_for(font_key));
+  const std::vector<size_t> family_faces = reg.faces_of_family(fonts.family_for(font_key));
+  const size_t primary = family_faces.front();
 
   // Font per grapheme: the family when it has every character, else the first built-in that
   // does, else the installed font chosen for its first character the family lacks, else the
@@ -495,10 +609,17 @@ TextLayout layout_text(FontRegistry& fonts, std::string_view text, std::string_v
         return true;
       };
       size_t chosen = primary;
-      if (!covered_by(primary)) {
-        bool found = false;
+      bool found = false;
+      for (size_t k : family_faces) {
+        if (covered_by(k)) {
+          chosen = k;
+          found = true;
+          break;
+        }
+      }
+      if (!found) {
         for (size_t k = 0; k < reg.entries.size() && !found; ++k) {
-          if (k != primary && covered_by(k)) {
+          if (reg.entries[k].family != reg.entries[primary].family && covered_by(k)) {
             chosen = k;
             found = true;
           }
@@ -684,8 +805,10 @@ TextLayout layout_text(FontRegistry& fonts, std::string_view text, std::string_v
       if (!c.glyphs.empty()) {
         if (run_item != c.item) {
           GlyphRun run;
-          run.font = reg.entry(items[c.item].entry).face;
+          const auto& entry = reg.entry(items[c.item].entry);
+          run.font = entry.face;
           run.font_size = size;
+          run.coords = entry.coords;
           run.offset = pen;
           run.baseline = line.baseline;
           line.runs.push_back(std::move(run));

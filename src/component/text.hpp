@@ -112,11 +112,16 @@ class FontRegistry {
 // Builds the registry over the embedded fonts, in table order.
 FontRegistry register_fonts();
 
+// The weight text is set in unless a caller asks for another: the normal weight.
+inline constexpr float kDefaultWeight = 400.0f;
+
 // Lays `text` out. Size, line height (relative to the size), letter spacing (pixels) and max
-// width are 32-bit as callers pass them. Never fails; an unknown key selects Anton.
+// width are 32-bit as callers pass them. Never fails; an unknown key selects Anton. `weight`
+// sets the weight axis of the variable families (clamped to each one's range; static faces
+// ignore it), and their runs carry the axis position as variation coordinates.
 TextLayout layout_text(FontRegistry& fonts, std::string_view text, std::string_view font_key, float size,
                        float line_height, float letter_spacing, bool uppercase, float max_width,
-                       Alignment alignment);
+                       Alignment alignment, float weight = kDefaultWeight);
 
 // Every glyph of the layout, by line, run and glyph, with its own copy of the run's data.
 std::vector<PositionedGlyph> collect_glyph_runs(const TextLayout& layout);

@@ -71,7 +71,7 @@ class Ramp {
 
   std::vector<uint32_t> table_;
   std::vector<float> offsets_;
-  std::vector<std::array<float, 4>> colors_;  // straight r, g, b, a in 0..1 (8-bit steps)
+  std::vector<std::array<float, 4>> colors_;  // premultiplied r, g, b, a in 0..255 (whole values)
   Extend extend_;
 };
 

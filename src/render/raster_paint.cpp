@@ -21,12 +21,6 @@ inline uint32_t round_byte(float v) {
   return static_cast<uint32_t>(r);
 }
 
-inline uint32_t premul_float(float r, float g, float b, float a) {
-  // Straight channels in 0..1 to a premultiplied pixel.
-  float a255 = a * 255.0f;
-  return pack(round_byte(a255), round_byte(r * a255), round_byte(g * a255), round_byte(b * a255));
-}
-
 inline Point map(const Affine& m, double x, double y) { return {m.a * x + m.c * y + m.e, m.b * x + m.d * y + m.f}; }
 }  // namespace
 
@@ -63,9 +57,11 @@ Ramp::Ramp(const std::vector<ColorStop>& stops, Extend extend, float alpha_scale
     float o = std::fmin(std::fmax(s.offset, 0.0f), 1.0f);
     o = std::fmax(o, prev);
     prev = o;
-    Rgba8 c = straight8(s.color, alpha_scale);
+    // Stops mix as the 8-bit premultiplied colours a solid fill of them would paint, so a
+    // nearly clear stop fades out instead of lending its hue to its neighbour.
+    uint32_t p = premul_pixel(straight8(s.color, alpha_scale));
     offsets_.push_back(o);
-    colors_.push_back({c.r / 255.0f, c.g / 255.0f, c.b / 255.0f, c.a / 255.0f});
+    colors_.push_back({float((p >> 16) & 0xff), float((p >> 8) & 0xff), float(p & 0xff), float(p >> 24)});
   }
 }
 
@@ -77,13 +73,16 @@ void Ramp::build_table() {
 
 uint32_t Ramp::evaluate(float tf) const {
   size_t n = offsets_.size();
+  auto packed = [](float r, float g, float b, float a) {
+    return pack(round_byte(a), round_byte(r), round_byte(g), round_byte(b));
+  };
   if (tf <= offsets_[0]) {
     auto& c = colors_[0];
-    return premul_float(c[0], c[1], c[2], c[3]);
+    return packed(c[0], c[1], c[2], c[3]);
   }
   if (tf >= offsets_[n - 1]) {
     auto& c = colors_[n - 1];
-    return premul_float(c[0], c[1], c[2], c[3]);
+    return packed(c[0], c[1], c[2], c[3]);
   }
   size_t i = 0;
   while (i + 2 < n && tf >= offsets_[i + 1]) ++i;
@@ -91,8 +90,8 @@ uint32_t Ramp::evaluate(float tf) const {
   float u = o1 > o0 ? (tf - o0) / (o1 - o0) : 1.0f;
   const auto& a = colors_[i];
   const auto& b = colors_[i + 1];
-  return premul_float(a[0] + (b[0] - a[0]) * u, a[1] + (b[1] - a[1]) * u, a[2] + (b[2] - a[2]) * u,
-                      a[3] + (b[3] - a[3]) * u);
+  return packed(a[0] + (b[0] - a[0]) * u, a[1] + (b[1] - a[1]) * u, a[2] + (b[2] - a[2]) * u,
+                a[3] + (b[3] - a[3]) * u);
 }
 
 const std::vector<ColorStop>* gradient_stops(const Brush& brush, Extend* extend) {

@@ -583,7 +583,7 @@ class Band {
     const auto* stroke = std::get_if<StrokeStyle>(&c.style);
     const Affine to_brush = c.transform.inverse();
     for (const Glyph& glyph : c.glyphs) {
-      auto outline = c.font->glyph_outline(glyph.id);
+      auto outline = c.font->glyph_outline(glyph.id, c.normalized_coords);
       if (!outline || outline->empty() || !path_well_formed(*outline)) continue;
       // Outline (font units, y up) -> em-scaled -> glyph transform -> glyph origin, in run space.
       Affine run = Affine::translate(glyph.x, glyph.y) * g * em;

@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <memory>
 #include <optional>
+#include <span>
 #include <string>
 #include <variant>
 #include <vector>
@@ -110,9 +111,12 @@ class GlyphSource {
  public:
   virtual ~GlyphSource() = default;
   virtual double units_per_em() const = 0;
-  // The outline of a glyph, or null when the font has none (a space).
-  virtual std::shared_ptr<const BezPath> glyph_outline(uint32_t glyph_id) const = 0;
-  // A stable key for caches and tests ("anton").
+  // The outline of a glyph at the given normalised variation coordinates (in [-1, 1], one per
+  // axis; fewer or none leave axes at their defaults, and a static face ignores them), or null
+  // when the font has none (a space).
+  virtual std::shared_ptr<const BezPath> glyph_outline(uint32_t glyph_id, std::span<const float> coords) const = 0;
+  std::shared_ptr<const BezPath> glyph_outline(uint32_t glyph_id) const { return glyph_outline(glyph_id, {}); }
+  // The family's font key, for tests and diagnostics ("anton"); a family's faces share it.
   virtual const std::string& key() const = 0;
 };
 

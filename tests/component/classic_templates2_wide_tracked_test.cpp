@@ -45,7 +45,7 @@ TEST_F(WideTrackedTest, SpacingClosesWithTheSpring) {
     const double T = 1.5 + s * (0.5 - 1.5);
     const float spacing = static_cast<float>(T * 56.0);
     const TextLayout oracle =
-        layout_text(fonts(), "Quiet", "montserrat", 56.0f, 1.4f, spacing, true, 480.0f, Alignment::Center);
+        layout_text(fonts(), "Quiet", "montserrat", 56.0f, 1.4f, spacing, true, 480.0f, Alignment::Center, 300.0f);
     std::vector<float> want;
     double pen = oracle.lines[0].runs[0].offset;
     for (const auto& g : oracle.lines[0].runs[0].glyphs) {
@@ -122,12 +122,26 @@ TEST_F(WideTrackedTest, ExitFromEightyEightPercentNeverReachesZero) {
             xs(render_line(*t, cfg, {.frame = 99, .frames = 1000})));
 }
 
-TEST_F(WideTrackedTest, IgnoresTheBeatAndWeight) {
+TEST_F(WideTrackedTest, IgnoresTheBeat) {
   const json cfg = config_with(*t);
   const std::string base = scene_text(render_line(*t, cfg, {.frame = 12, .frames_per_beat = 0.5f}));
   EXPECT_EQ(base, scene_text(render_line(*t, cfg, {.frame = 12, .frames_per_beat = 30.0f})));
-  EXPECT_EQ(base, scene_text(render_line(*t, config_with(*t, {{"weight", "700"}}), {.frame = 12,
-                                                                                    .frames_per_beat = 0.5f})));
+}
+
+TEST_F(WideTrackedTest, WeightSetsTheVariableFamiliesAxis) {
+  // The glyph runs carry the weight's variation coordinates; a static family has one weight.
+  auto coords = [&](const char* font, const char* weight) {
+    const render::Scene scene = render_line(*t, config_with(*t, {{"font", font}, {"weight", weight}}), {.frame = 12});
+    return all_of<render::GlyphsCmd>(scene).at(0)->normalized_coords;
+  };
+  const auto light = coords("montserrat", "300"), bold = coords("montserrat", "700");
+  ASSERT_EQ(light.size(), 1u);
+  ASSERT_EQ(bold.size(), 1u);
+  EXPECT_LT(light[0], bold[0]);
+  EXPECT_NE(coords("montserrat", "400"), light);
+  EXPECT_TRUE(coords("anton", "700").empty());
+  EXPECT_EQ(scene_text(render_line(*t, config_with(*t, {{"font", "anton"}, {"weight", "300"}}), {.frame = 12})),
+            scene_text(render_line(*t, config_with(*t, {{"font", "anton"}, {"weight", "700"}}), {.frame = 12})));
 }
 
 TEST_F(WideTrackedTest, RasterisedLine) {

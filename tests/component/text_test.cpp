@@ -2,11 +2,13 @@
 
 #include <hb.h>
 
+#include <cmath>
 #include <set>
 #include <thread>
 
 #include "component/fonts.hpp"
 #include "component/text.hpp"
+#include "render/rasteriser.hpp"
 
 namespace melvox::component {
 namespace {
@@ -18,8 +20,9 @@ FontRegistry& fonts() {
 }
 
 TextLayout lay(std::string_view text, std::string_view key = "anton", float size = 46, float lh = 1.1f,
-               float spacing = 0, bool upper = false, float max_width = 2000, Alignment a = Alignment::Start) {
-  return layout_text(fonts(), text, key, size, lh, spacing, upper, max_width, a);
+               float spacing = 0, bool upper = false, float max_width = 2000, Alignment a = Alignment::Start,
+               float weight = kDefaultWeight) {
+  return layout_text(fonts(), text, key, size, lh, spacing, upper, max_width, a, weight);
 }
 
 std::set<std::string> run_keys(const TextLayout& t) {
@@ -31,19 +34,22 @@ std::set<std::string> run_keys(const TextLayout& t) {
 
 size_t glyph_count(const TextLayout& t) { return collect_glyph_runs(t).size(); }
 
+// The glyph of a character in the first of the family's files that has it, or 0.
 uint32_t nominal_glyph(std::string_view key, uint32_t cp) {
   for (const auto& f : builtin_fonts()) {
     if (f.key != key) continue;
-    hb_blob_t* blob = hb_blob_create(reinterpret_cast<const char*>(f.data.data()),
-                                     static_cast<unsigned>(f.data.size()), HB_MEMORY_MODE_READONLY, nullptr, nullptr);
-    hb_face_t* face = hb_face_create(blob, 0);
-    hb_font_t* font = hb_font_create(face);
-    hb_codepoint_t g = 0;
-    hb_font_get_nominal_glyph(font, cp, &g);
-    hb_font_destroy(font);
-    hb_face_destroy(face);
-    hb_blob_destroy(blob);
-    return g;
+    for (const auto& data : f.files) {
+      hb_blob_t* blob = hb_blob_create(reinterpret_cast<const char*>(data.data()),
+                                       static_cast<unsigned>(data.size()), HB_MEMORY_MODE_READONLY, nullptr, nullptr);
+      hb_face_t* face = hb_face_create(blob, 0);
+      hb_font_t* font = hb_font_create(face);
+      hb_codepoint_t g = 0;
+      hb_font_get_nominal_glyph(font, cp, &g);
+      hb_font_destroy(font);
+      hb_face_destroy(face);
+      hb_blob_destroy(blob);
+      if (g != 0) return g;
+    }
   }
   return 0;
 }
@@ -250,6 +256,90 @@ TEST(TextOutlines, OutlinesAreCachedAndSafeAcrossThreads) {
   size_t with_outline = 0;
   for (const auto& p : seen[0]) with_outline += p != nullptr;
   EXPECT_GT(with_outline, 100u);
+}
+
+// Ink of a layout drawn in white at 1:1 on a small canvas: the sum of the red channel.
+long ink(const TextLayout& t) {
+  render::Scene scene;
+  draw_glyph_runs(scene, t, render::Affine::translate(4, 4), {1, 1, 1, 1});
+  std::vector<uint8_t> px(160 * 90 * 4);
+  render::rasterise(scene, 160, 90, px.data());
+  long sum = 0;
+  for (size_t i = 0; i < px.size(); i += 4) sum += px[i];
+  return sum;
+}
+
+TEST(TextWeight, VariableFamiliesCarryTheWeightAxisAndStaticOnesIgnoreIt) {
+  struct Case {
+    const char* key;
+    bool variable;
+  } cases[] = {{"anton", false}, {"bebas", false},  {"oswald", true},  {"archivo", false},
+               {"teko", true},   {"montserrat", true}, {"poppins", false}, {"pacifico", false}};
+  for (const auto& c : cases) {
+    auto at = [&](float w) { return lay("Hamburg", c.key, 24, 1.2f, 0, false, 2000, Alignment::Start, w); };
+    auto light = at(300), normal = at(kDefaultWeight), bold = at(700);
+    auto coords = [](const TextLayout& t) { return t.lines.at(0).runs.at(0).coords; };
+    if (!c.variable) {
+      EXPECT_TRUE(coords(normal).empty()) << c.key;
+      EXPECT_TRUE(coords(bold).empty()) << c.key;
+      EXPECT_EQ(ink(light), ink(bold)) << c.key;
+      EXPECT_EQ(light.width, bold.width) << c.key;
+      continue;
+    }
+    // One normalised coordinate per axis, in F2Dot14; a heavier weight sits further up the axis.
+    ASSERT_EQ(coords(normal).size(), 1u) << c.key;
+    EXPECT_LT(coords(light)[0], coords(normal)[0]) << c.key;
+    EXPECT_LT(coords(normal)[0], coords(bold)[0]) << c.key;
+    // The outlines follow: more ink and wider advances at each step.
+    EXPECT_LT(ink(light), ink(normal)) << c.key;
+    EXPECT_LT(ink(normal), ink(bold)) << c.key;
+    EXPECT_LT(light.width, bold.width) << c.key;
+    // Every glyph of the run carries the coordinates; the drawn command hands them on.
+    for (const auto& g : collect_glyph_runs(bold)) EXPECT_EQ(g.coords, coords(bold));
+    render::Scene scene;
+    draw_glyph_runs(scene, bold, {}, {1, 1, 1, 1});
+    const auto& cmd = std::get<render::GlyphsCmd>(scene.commands().at(0));
+    EXPECT_EQ(cmd.normalized_coords, std::vector<float>{coords(bold)[0] / 16384.0f}) << c.key;
+  }
+}
+
+TEST(TextWeight, WeightsOutsideTheAxisAreClampedAndTheRegistryFollowsEachCall) {
+  // Oswald's axis runs from 200 to 700.
+  auto at = [](float w) { return lay("Wave", "oswald", 40, 1.2f, 0, false, 2000, Alignment::Start, w); };
+  EXPECT_EQ(at(100).lines[0].runs[0].coords, at(200).lines[0].runs[0].coords);
+  EXPECT_EQ(at(900).lines[0].runs[0].coords, at(700).lines[0].runs[0].coords);
+  EXPECT_EQ(at(NAN).lines[0].runs[0].coords, lay("Wave", "oswald").lines[0].runs[0].coords);
+  // A layout at another weight in between does not leak into the next default one.
+  auto before = lay("Wave", "oswald");
+  at(700);
+  auto after = lay("Wave", "oswald");
+  EXPECT_EQ(before.width, after.width);
+  EXPECT_EQ(before.lines[0].runs[0].coords, after.lines[0].runs[0].coords);
+}
+
+TEST(TextWeight, OutlinesAreCachedPerCoordinates) {
+  auto t = lay("H", "montserrat");
+  auto g = collect_glyph_runs(t).at(0);
+  const auto& face = *g.font;
+  std::vector<float> light{-0.5f}, heavy{0.8f};
+  auto a = face.glyph_outline(g.glyph_id, light);
+  auto b = face.glyph_outline(g.glyph_id, heavy);
+  ASSERT_TRUE(a && b);
+  EXPECT_NE(*a, *b);
+  EXPECT_EQ(face.glyph_outline(g.glyph_id, light), a);
+  EXPECT_EQ(face.glyph_outline(g.glyph_id, heavy), b);
+  // No coordinates is the font's default instance, the same as all axes at 0.
+  std::vector<float> zero{0.0f};
+  EXPECT_EQ(face.glyph_outline(g.glyph_id), face.glyph_outline(g.glyph_id, zero));
+}
+
+TEST(TextFonts, VariableFamiliesSpanTheirScriptParts) {
+  // Latin, Latin Extended, Vietnamese and Cyrillic letters all come from the family's own parts.
+  for (const char* key : {"oswald", "montserrat"}) {
+    auto t = lay("Aą Ữ Жж", key);
+    EXPECT_EQ(run_keys(t), std::set<std::string>{key}) << key;
+    for (const auto& g : collect_glyph_runs(t)) EXPECT_NE(g.glyph_id, 0u) << key;
+  }
 }
 
 }  // namespace

@@ -196,6 +196,34 @@ TEST(Raster, LinearGradientAndExtendModes) {
   }
 }
 
+TEST(Raster, GradientsMixPremultipliedStops) {
+  // Half way from red at alpha 10/255 to opaque (0, 200, 0): premultiplied (10, 0, 0, 10) and
+  // (0, 200, 0, 255) mix to (5, 100, 0, 132.5), which over black shows as (5, 100, 0). Mixing
+  // straight colours first would give a bright (66, 52, 0).
+  std::vector<ColorStop> stops{{0, Color::rgba8(255, 0, 0, 10)}, {1, Color::rgba8(0, 200, 0)}};
+  struct Case {
+    const char* name;
+    Brush brush;
+    uint32_t x, y;  // a pixel whose centre sits at t = 0.5
+  } cases[] = {
+      {"linear", LinearGradient{{-0.5, 0}, {3.5, 0}, stops, Extend::Pad}, 1, 0},
+      {"radial", RadialGradient{{0.5, 0.5}, 0, {0.5, 0.5}, 4, stops, Extend::Pad}, 2, 0},
+      {"sweep", SweepGradient{{0, 0}, 0, std::numbers::pi / 2, stops, Extend::Pad}, 1, 1},
+  };
+  for (const auto& c : cases) {
+    Scene s;
+    fill_rect(s, {0, 0, 4, 4}, c.brush);
+    EXPECT_EQ(render(s, 4, 4).at(c.x, c.y), (Px{5, 100, 0, 255})) << c.name;
+  }
+  // Large fills look the ramp up in a table; it holds the same colours.
+  Scene big;
+  fill_rect(big, {0, 0, 128, 64}, LinearGradient{{0, 0}, {128, 0}, stops, Extend::Pad});
+  Px mid = render(big, 128, 64).at(63, 10);  // t = 63.5 / 128
+  EXPECT_NEAR(mid[0], 5, 1);
+  EXPECT_NEAR(mid[1], 99, 1);
+  EXPECT_EQ(mid[2], 0);
+}
+
 TEST(Raster, GradientFollowsShapeAndBrushTransforms) {
   ColorStop a{0, {0, 0, 0, 1}}, b{1, {1, 1, 1, 1}};
   LinearGradient g{{0, 0}, {10, 0}, {a, b}, Extend::Pad};
@@ -279,7 +307,7 @@ TEST(Raster, ImageIsPremultipliedAndPlaced) {
 class SquareFont : public GlyphSource {
  public:
   double units_per_em() const override { return 1000; }
-  std::shared_ptr<const BezPath> glyph_outline(uint32_t id) const override {
+  std::shared_ptr<const BezPath> glyph_outline(uint32_t id, std::span<const float>) const override {
     if (id == 0) return nullptr;
     // Glyph 1: a square from the baseline up to 500 units, 500 wide.
     auto p = std::make_shared<BezPath>();

@@ -28,6 +28,13 @@ double size_factor(AspectClass c) {
   return 1.0;
 }
 
+// "300", "400", "500" or "700"; anything else is the normal weight.
+float weight_of(const std::string& option) {
+  for (int w : {300, 400, 500, 700})
+    if (option == std::to_string(w)) return static_cast<float>(w);
+  return kDefaultWeight;
+}
+
 class WideTracked final : public Template {
  public:
   ComponentMeta describe() const override {
@@ -49,8 +56,8 @@ class WideTracked final : public Template {
     f = slider_field(std::move(f), "fontScale", "Font scale", 1.0, 0.5, 1.6, 0.05, "Type");
     f = slider_field(std::move(f), "endTracking", "Final tracking em", 0.5, 0.05, 1.2, 0.02, "Type");
     f = slider_field(std::move(f), "startTracking", "Start tracking em", 1.5, 0.5, 3.0, 0.05, "Motion");
-    // Kept for saved projects and the editor; the built-in faces are single Regular files, so
-    // there is no other weight to select.
+    // Sets the weight axis of the variable families (Oswald, Teko, Montserrat); the static
+    // families have one weight only.
     f = select_field(std::move(f), "weight", "Weight", "300",
                      {{"300", "Light 300"}, {"400", "Regular 400"}, {"500", "Medium 500"}, {"700", "Bold 700"}},
                      "Type");
@@ -82,8 +89,9 @@ class WideTracked final : public Template {
     const float size = static_cast<float>(k * (read_number(cfg, "fontScale") * base));
     const float spacing = static_cast<float>(T * static_cast<double>(size));
 
+    const std::string weight = read_string(cfg, "weight");
     TextLayout layout = layout_text(ctx.fonts, ctx.line.text, read_string(cfg, "font"), size, 1.4f, spacing, true,
-                                    static_cast<float>(Wm), Alignment::Center);
+                                    static_cast<float>(Wm), Alignment::Center, weight_of(weight));
     draw_glyph_runs(scene, layout, render::Affine::translate(W / 2.0 - Wm / 2.0, H / 2.0 - layout.height / 2.0),
                     color.with_alpha(alpha8(m)));
   }
