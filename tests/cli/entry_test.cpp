@@ -33,15 +33,17 @@ TEST(ModeChoice, OnlyTheExactWordRunsTheTool) {
   EXPECT_EQ(tool.code, 0) << tool.err;
   EXPECT_EQ(tool.out, "(library is empty)\n");
 
-  // Anything else would open the window, which this build does not have.
+  // Anything else starts the window; with no display to open it on, start-up fails with 101.
+  opt.env["DISPLAY"] = std::nullopt;
+  opt.env["WAYLAND_DISPLAY"] = std::nullopt;
   for (std::vector<std::string> argv : {std::vector<std::string>{MELVOX_BINARY},
                                         {MELVOX_BINARY, "CLI", "project", "list"},
                                         {MELVOX_BINARY, "--cli", "project", "list"},
                                         {MELVOX_BINARY, "clix"}}) {
     auto r = run_process(argv, opt);
-    EXPECT_EQ(r.code, 1);
+    EXPECT_EQ(r.code, 101);
     EXPECT_EQ(r.out, "");
-    EXPECT_NE(r.err.find("desktop window is not available"), std::string::npos) << r.err;
+    EXPECT_NE(r.err.find("no display to open the window on"), std::string::npos) << r.err;
   }
 }
 
