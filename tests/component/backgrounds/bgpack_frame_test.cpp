@@ -132,7 +132,7 @@ std::vector<std::string> pack_members() {
   std::vector<std::string> ids;
   for (const auto& bg : all_backgrounds()) {
     const std::string id = bg->describe().id;
-    for (const char* prefix : {"bg-geo-", "bg-liq-", "bg-ret-", "bg-aud-", "bg-car-"})
+    for (const char* prefix : {"bg-geo-", "bg-liq-", "bg-ret-", "bg-aud-", "bg-car-", "bg-cos-"})
       if (id.rfind(prefix, 0) == 0) ids.push_back(id);
   }
   return ids;
