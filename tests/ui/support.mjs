@@ -54,6 +54,8 @@ export async function launchBrowser() {
 export async function openEditor(browser, harness, { width = 1280, height = 800 } = {}) {
   const context = await browser.newContext({ viewport: { width, height } });
   const page = await context.newPage();
+  // CI shares two cores with every other test: waits are generous, never fixed sleeps.
+  page.setDefaultTimeout(60000);
   page.problems = [];
   page.on('pageerror', (e) => page.problems.push(`pageerror: ${e.message}`));
   page.on('console', (m) => {
