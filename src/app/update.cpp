@@ -24,7 +24,9 @@ void replace_all(std::string& s, std::string_view what, std::string_view with) {
     s.replace(at, what.size(), with);
 }
 
-std::string host_arch() {
+}  // namespace
+
+std::string update_arch() {
   struct utsname u {};
   if (uname(&u) != 0) return "unknown";
   std::string m = u.machine;
@@ -32,6 +34,8 @@ std::string host_arch() {
   if (m == "arm64") return "aarch64";
   return m;
 }
+
+namespace {
 
 struct Version {
   uint64_t major = 0, minor = 0, patch = 0;
@@ -217,7 +221,7 @@ Result<std::optional<UpdateInfo>> update_from_manifest(std::string_view body, st
 }
 
 Result<std::optional<UpdateInfo>> check_for_update(std::string_view base_url, std::string_view current_version) {
-  const std::string target = "linux", arch = host_arch();
+  const std::string target = "linux", arch = update_arch();
   const std::string url = update_endpoint(base_url, target, arch, current_version);
   const bool loopback = plain_loopback(url);
   if (url.rfind("https://", 0) != 0 && !loopback) return fail("update endpoint is not an https address");

@@ -27,6 +27,9 @@ ordered_json update_info_to_value(const UpdateInfo& info);
 std::string update_endpoint(std::string_view base_url, std::string_view target, std::string_view arch,
                             std::string_view current_version);
 
+// The architecture word of this machine ("x86_64", "aarch64").
+std::string update_arch();
+
 // Semantic versions "MAJOR.MINOR.PATCH[-pre][+build]"; negative when a < b, 0 when equal in
 // precedence. Nothing when either is not such a version.
 std::optional<int> compare_versions(std::string_view a, std::string_view b);
