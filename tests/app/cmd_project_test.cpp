@@ -1,6 +1,9 @@
 // Project, lyrics and catalogue commands against a real store.
 #include <sqlite3.h>
 
+#include <chrono>
+#include <thread>
+
 #include "app_fixture.hpp"
 #include "util/base64.hpp"
 
@@ -27,6 +30,8 @@ TEST_F(ProjectCommands, SaveLoadListAndDelete) {
   EXPECT_EQ(loaded["title"], "First");
   EXPECT_GT(loaded["createdAt"].get<int64_t>(), 0);  // a zero createdAt takes the save time
 
+  // Save times are milliseconds: the second save must fall in a later one to sort first.
+  std::this_thread::sleep_for(std::chrono::milliseconds(2));
   json second = new_project_value();
   second["title"] = "Second";
   second["createdAt"] = 1234;
