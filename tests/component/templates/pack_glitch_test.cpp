@@ -111,7 +111,9 @@ TEST(PackGlitch, RgbSplitSpreadsThreeCopiesUnderTheText) {
     Frame fr("gl-rgb-split", {{"splitPx", split}}, at(frame, 90, fpb));
     const double A = fr.env();
     const double S = split * (1 + pulse(fr.a, 5) * 1.5);
-    if (fpb < 1) EXPECT_DOUBLE_EQ(S, split * 2.5);
+    if (fpb < 1) {
+      EXPECT_DOUBLE_EQ(S, split * 2.5);
+    }
     const double J = (hash01(0.13 * frame) - 0.5) * S * 0.5;
     const double ox = fr.p.block.x, oy = fr.p.block.y;
     const float copy = quantize8(std::min(0.75 * A, 1.0));
@@ -137,7 +139,9 @@ TEST(PackGlitch, ScanlineBandsRollDownOverTheText) {
     const auto& b = fr.p.block;
     const double R = std::max(num(fr.cfg, "lineGap"), 2.0), size = b.font_size;
     const double v = std::fmod(2 * R * num(fr.cfg, "scrollSpeed") * c.a.frame / fr.B(), 2 * R);
-    if (c.a.frames_per_beat < 1) EXPECT_EQ(v, 0);  // whole speeds stand still
+    if (c.a.frames_per_beat < 1) {
+      EXPECT_EQ(v, 0);
+    }  // whole speeds stand still
     std::vector<render::Rect> bands;
     for (double y = b.y - 0.5 * size - 0.6 * R + v; y < b.y + b.height + 0.5 * size; y += 2 * R)
       bands.push_back({b.x - 4, y, b.x + b.width + 4, y + 0.6 * R});
