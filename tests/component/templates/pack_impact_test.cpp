@@ -337,14 +337,7 @@ TEST(PackImpact, ExplodeHoldBurstsInAndReBurstsWithAGlow) {
 
 TEST(PackImpact, UnparsableColoursDrawBlack) {
   Frame fr("im-shockwave", {{"textColor", "#12345"}, {"accentColor", false}}, at(31, 90, 10));
-  for (const auto& c : fr.scene.commands()) {
-    const render::Color* col = nullptr;
-    if (auto* s = std::get_if<render::StrokeCmd>(&c)) col = solid(s->brush);
-    if (auto* g = std::get_if<render::GlyphsCmd>(&c)) col = solid(g->brush);
-    ASSERT_TRUE(col);
-    EXPECT_EQ(col->r + col->g + col->b, 0);
-    EXPECT_GT(col->a, 0);
-  }
+  expect_all_black(fr.scene);
 }
 
 }  // namespace

@@ -289,14 +289,7 @@ TEST(PackMinimal, KerningPopEasesOutOfTightSpacing) {
 
 TEST(PackMinimal, UnparsableColoursDrawBlack) {
   Frame fr("mi-dot-beat", {{"textColor", "#ggg000"}, {"accentColor", 7}}, at(30));
-  for (const auto& c : fr.scene.commands()) {
-    const render::Color* col = nullptr;
-    if (auto* f = std::get_if<render::FillCmd>(&c)) col = solid(f->brush);
-    if (auto* g = std::get_if<render::GlyphsCmd>(&c)) col = solid(g->brush);
-    ASSERT_TRUE(col);
-    EXPECT_EQ(col->r + col->g + col->b, 0);
-    EXPECT_GT(col->a, 0);
-  }
+  expect_all_black(fr.scene);
 }
 
 }  // namespace

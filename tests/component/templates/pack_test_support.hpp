@@ -283,3 +283,22 @@ struct Frame {
 };
 
 }  // namespace melvox::component::testing
+
+namespace melvox::component::testing {
+
+// Every command of the scene is drawn in black at a visible alpha (colours that did not parse).
+inline void expect_all_black(const render::Scene& scene) {
+  ASSERT_FALSE(scene.empty());
+  for (const auto& c : scene.commands()) {
+    const render::Color* col = nullptr;
+    if (auto* f = std::get_if<render::FillCmd>(&c)) col = solid(f->brush);
+    if (auto* s = std::get_if<render::StrokeCmd>(&c)) col = solid(s->brush);
+    if (auto* g = std::get_if<render::GlyphsCmd>(&c)) col = solid(g->brush);
+    if (auto* b = std::get_if<render::BlurredRectCmd>(&c)) col = &b->color;
+    ASSERT_TRUE(col);
+    EXPECT_EQ(col->r + col->g + col->b, 0);
+    EXPECT_GT(col->a, 0);
+  }
+}
+
+}  // namespace melvox::component::testing
