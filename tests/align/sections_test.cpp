@@ -8,9 +8,9 @@ namespace {
 using model::LineKind;
 using Starts = std::map<std::string, double>;
 
-std::vector<model::LyricLine> lines_of(std::initializer_list<std::pair<const char*, LineKind>> spec) {
+std::vector<model::LyricLine> lines_of(std::initializer_list<std::pair<const char*, LineKind>> entries) {
   std::vector<model::LyricLine> out;
-  for (auto [id, kind] : spec) out.push_back({id, id, kind, std::nullopt, std::nullopt});
+  for (auto [id, kind] : entries) out.push_back({id, id, kind, std::nullopt, std::nullopt});
   return out;
 }
 

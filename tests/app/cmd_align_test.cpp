@@ -61,10 +61,10 @@ struct AlignCommand : ::testing::Test {
   void TearDown() override { align::shutdown_sidecar(slot); }
   fs::path record() const { return dir.path() / "record.json"; }
 
-  AlignCommandArgs args(std::vector<std::pair<const char*, LineKind>> spec, const char* asset = "song.wav") {
+  AlignCommandArgs args(std::vector<std::pair<const char*, LineKind>> entries, const char* asset = "song.wav") {
     AlignCommandArgs a;
     a.project.audio = model::AudioMeta{"Song", asset, 10.0};
-    for (auto [id, kind] : spec) a.project.lines.push_back({id, std::string("text ") + id, kind, std::nullopt, std::nullopt});
+    for (auto [id, kind] : entries) a.project.lines.push_back({id, std::string("text ") + id, kind, std::nullopt, std::nullopt});
     return a;
   }
   Result<json> run(const AlignCommandArgs& a) { return align_command(slot, stores.with(), shell, a); }

@@ -30,15 +30,15 @@ inline std::vector<std::string> split(const std::string& s, char sep) {
   return out;
 }
 
-inline std::vector<SelectOption> options_of(const std::string& spec) {
-  if (spec == "pos")
+inline std::vector<SelectOption> options_of(const std::string& text) {
+  if (text == "pos")
     return {{"bottom-left", "Bottom left"}, {"bottom-right", "Bottom right"}, {"bottom-center", "Bottom center"},
             {"top-left", "Top left"},       {"top-right", "Top right"},       {"top-center", "Top center"}};
-  if (spec == "font")
+  if (text == "font")
     return {{"anton", "Anton"}, {"bebas", "Bebas Neue"},      {"oswald", "Oswald"},   {"archivo", "Archivo Black"},
             {"teko", "Teko"},   {"montserrat", "Montserrat"}, {"poppins", "Poppins"}, {"pacifico", "Pacifico"}};
   std::vector<SelectOption> out;
-  for (const auto& pair : split(spec, ',')) {
+  for (const auto& pair : split(text, ',')) {
     const auto eq = pair.find('=');
     out.push_back({pair.substr(0, eq), pair.substr(eq + 1)});
   }
