@@ -1,8 +1,10 @@
 #include "util/interrupt.hpp"
 
-#include <pthread.h>
+#include <fcntl.h>
 #include <signal.h>
 #include <unistd.h>
+
+#include <cerrno>
 
 #include <mutex>
 #include <set>
@@ -33,6 +35,17 @@ void write_all(int fd, const std::string& text) {
   }
 }
 
+// Written by the signal handler, read by the watcher: whichever thread the signal lands on, the
+// cleanup runs on the watcher (a handler itself may not take locks).
+int wake_pipe[2] = {-1, -1};
+
+extern "C" void on_interrupt(int signo) {
+  const int saved = errno;
+  const unsigned char b = static_cast<unsigned char>(signo);
+  (void)!::write(wake_pipe[1], &b, 1);
+  errno = saved;
+}
+
 }  // namespace
 
 void register_temp_file(const std::filesystem::path& path) {
@@ -55,14 +68,10 @@ void remove_temp_files_on_interrupt(const std::string& error_line) {
     if (r.watching) return;
     r.watching = true;
   }
-  sigset_t set;
-  sigemptyset(&set);
-  sigaddset(&set, SIGINT);
-  sigaddset(&set, SIGTERM);
-  pthread_sigmask(SIG_BLOCK, &set, nullptr);
-  std::thread([set] {
-    int signo = 0;
-    while (sigwait(&set, &signo) != 0) {
+  if (::pipe2(wake_pipe, O_CLOEXEC) != 0) return;
+  std::thread([] {
+    unsigned char b = 0;
+    while (::read(wake_pipe[0], &b, 1) != 1) {
     }
     Registry& reg = registry();
     // Held to the end: no file is registered after this point.
@@ -71,6 +80,12 @@ void remove_temp_files_on_interrupt(const std::string& error_line) {
     write_all(STDERR_FILENO, reg.error_line + "\n");
     _exit(1);
   }).detach();
+  struct sigaction sa = {};
+  sa.sa_handler = on_interrupt;
+  sigemptyset(&sa.sa_mask);
+  sa.sa_flags = SA_RESTART;
+  sigaction(SIGINT, &sa, nullptr);
+  sigaction(SIGTERM, &sa, nullptr);
 }
 
 }  // namespace melvox::util

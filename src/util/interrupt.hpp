@@ -12,10 +12,9 @@ namespace melvox::util {
 void register_temp_file(const std::filesystem::path& path);
 void unregister_temp_file(const std::filesystem::path& path);
 
-// Blocks SIGINT and SIGTERM in the calling thread (threads it starts later inherit that) and
-// waits for them on a thread of its own; on either, every registered file is removed,
-// `error_line` (with its newline) is written to standard error and the process exits with 1.
-// Call it before the command starts any thread; calling it again only changes the line.
+// Catches SIGINT and SIGTERM, on whatever thread they land, and handles them on a thread of its
+// own: every registered file is removed, `error_line` (with its newline) is written to standard
+// error and the process exits with 1. Calling it again only changes the line.
 void remove_temp_files_on_interrupt(const std::string& error_line);
 
 }  // namespace melvox::util
