@@ -15,6 +15,8 @@ export const artifactDir = process.env.MELVOX_UI_ARTIFACTS ?? path.join(sourceDi
 export const chromiumArgs = [
   '--headless', '--no-sandbox', '--disable-gpu', '--no-first-run', '--disable-background-networking',
   '--disable-component-update', '--disable-sync', '--autoplay-policy=no-user-gesture-required',
+  // A fake audio sink: playback advances on a timer whether or not the machine has a sound device.
+  '--disable-audio-output',
 ];
 
 export function tempDir(prefix) {

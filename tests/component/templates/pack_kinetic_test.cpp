@@ -202,7 +202,8 @@ TEST(PackKinetic, JellyWobbleSquashesAboutTheCentreLine) {
   }
   EXPECT_NEAR(1 + 0.5 * w, 1.44, 0.01);
   // Exactly on the beat the line is unscaled.
-  for (const auto* c : glyph_cmds(render_line(*t, cfg, at(25, 90, 25)))) {
+  const render::Scene scene = render_line(*t, cfg, at(25, 90, 25));
+  for (const auto* c : glyph_cmds(scene)) {
     EXPECT_DOUBLE_EQ(c->transform.a, 1);
     EXPECT_DOUBLE_EQ(c->transform.d, 1);
   }
@@ -267,7 +268,8 @@ TEST(PackKinetic, HeartbeatThumpsAndFlashesTowardTheAccent) {
     SCOPED_TRACE(c.overrides.dump());
     const json cfg = config_with(*t, c.overrides);
     const Placed p = place(cfg, c.args);
-    const auto cmds = glyph_cmds(render_line(*t, cfg, c.args));
+    const render::Scene scene = render_line(*t, cfg, c.args);
+    const auto cmds = glyph_cmds(scene);
     ASSERT_EQ(cmds.size(), p.glyphs.size());
     const double cx = 320, cy = p.block.y + p.block.height / 2;
     const render::Color text = kText, accent = render::Color::rgba8(0xef, 0x44, 0x44);
@@ -289,7 +291,8 @@ TEST(PackKinetic, HeartbeatThumpsAndFlashesTowardTheAccent) {
   }
   // An accent that does not parse pulls the text toward black.
   const json cfg = config_with(*t, {{"accentColor", "red"}, {"flash", 1}});
-  const auto cmds = glyph_cmds(render_line(*t, cfg, at(20, 90, 0.5f)));
+  const render::Scene scene = render_line(*t, cfg, at(20, 90, 0.5f));
+  const auto cmds = glyph_cmds(scene);
   ASSERT_FALSE(cmds.empty());
   const render::Color black{0, 0, 0, solid(cmds[0]->brush)->a};
   EXPECT_EQ(*solid(cmds[0]->brush), black);
@@ -339,7 +342,8 @@ TEST(PackKinetic, CascadeDropSpringsUpFromBelow) {
             1.05f, 0.02f, model);
   // A one-frame line shows glyph 0 at half opacity, dropHeight below its place.
   auto t = template_by_id("k-cascade-drop");
-  const auto cmds = glyph_cmds(render_line(*t, config_with(*t), at(0, 1)));
+  const render::Scene scene = render_line(*t, config_with(*t), at(0, 1));
+  const auto cmds = glyph_cmds(scene);
   ASSERT_EQ(cmds.size(), 1u);
   EXPECT_EQ(solid(cmds[0]->brush)->a, quantize8(0.5));
 }
@@ -367,8 +371,10 @@ TEST(PackKinetic, UnparsableTextColourDrawsBlack) {
     auto t = template_by_id(id);
     const json good = config_with(*t);
     const json bad = config_with(*t, {{"textColor", 12}});
-    const auto a = glyph_cmds(render_line(*t, good, at(30)));
-    const auto b = glyph_cmds(render_line(*t, bad, at(30)));
+    const render::Scene good_scene = render_line(*t, good, at(30));
+    const render::Scene bad_scene = render_line(*t, bad, at(30));
+    const auto a = glyph_cmds(good_scene);
+    const auto b = glyph_cmds(bad_scene);
     ASSERT_EQ(a.size(), b.size()) << id;
     ASSERT_FALSE(a.empty()) << id;
     for (size_t i = 0; i < a.size(); ++i) {
