@@ -57,6 +57,15 @@ inline render::Scene render_line(const Template& t, const json& config, const Li
   return scene;
 }
 
+// The two-letter line "Hi" at `frame` of a line of `frames` frames.
+inline LineArgs word(uint32_t frame, uint32_t frames = 90) {
+  LineArgs a;
+  a.text = "Hi";
+  a.frame = frame;
+  a.frames = frames;
+  return a;
+}
+
 // The commands of one kind, in order. Called on a temporary scene the result keeps that scene
 // alive, so the pointers never dangle.
 template <class Cmd>

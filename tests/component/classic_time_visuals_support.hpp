@@ -111,6 +111,12 @@ inline Raster rasterise(const render::Scene& scene, uint32_t w, uint32_t h) {
   return r;
 }
 
+// layout_text over the shared registry, as the text clocks lay out their times.
+inline TextLayout lay(const std::string& text, const std::string& font, float size, float lh, float spacing,
+                      bool upper, float max_w, Alignment a) {
+  return layout_text(fonts(), text, font, size, lh, spacing, upper, max_w, a);
+}
+
 }  // namespace melvox::component::tvtest
 
 namespace melvox::component::tvtest {

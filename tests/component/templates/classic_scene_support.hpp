@@ -14,7 +14,7 @@
 #include <vector>
 
 #include "component/config.hpp"
-#include "classic_templates_support.hpp"
+#include "component/classic_templates_support.hpp"
 #include "component/registry.hpp"
 #include "component/text.hpp"
 #include "media/png.hpp"

@@ -3,7 +3,7 @@
 
 #include <optional>
 
-#include "classic_time_visuals_support.hpp"
+#include "component/classic_time_visuals_support.hpp"
 
 namespace melvox::component::tvtest {
 namespace {

@@ -6,7 +6,7 @@
 #include <numbers>
 #include <string>
 
-#include "classic_templates2_support.hpp"
+#include "component/templates/classic_scene_support.hpp"
 #include "component/anim.hpp"
 
 namespace melvox::component::tpl2 {

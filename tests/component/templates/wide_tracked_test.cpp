@@ -4,7 +4,7 @@
 #include <cmath>
 #include <string>
 
-#include "classic_templates2_support.hpp"
+#include "component/templates/classic_scene_support.hpp"
 #include "component/anim.hpp"
 
 namespace melvox::component::tpl2 {

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "classic_backgrounds_support.hpp"
+#include "component/classic_backgrounds_support.hpp"
 
 namespace melvox::component {
 namespace {

@@ -4,7 +4,7 @@
 #include <cmath>
 #include <numbers>
 
-#include "classic_templates_support.hpp"
+#include "component/classic_templates_support.hpp"
 
 namespace melvox::component {
 namespace {

@@ -4,7 +4,7 @@
 
 #include <cstdlib>
 
-#include "classic_time_visuals_support.hpp"
+#include "component/classic_time_visuals_support.hpp"
 
 namespace melvox::component::tvtest {
 namespace {
