@@ -66,6 +66,7 @@ Result<ExportPlan> plan_export(AppState& state, const model::Project& project, c
       job.output_path = store.exports_dir() /
                         (title_slug(project.title) + "-" + std::to_string(std::max<int64_t>(now_ms(), 0)) + ".mp4");
     }
+    MV_TRY_VOID(store.check_output_path(job.output_path));
     if (project.audio) job.song_path = existing_asset(store, project.audio->asset_id);
     if (project.background_video) job.backdrop_path = existing_asset(store, project.background_video->asset_id);
     if (project.background_sound) {

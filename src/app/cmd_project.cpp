@@ -14,6 +14,7 @@
 #include "model/lyrics.hpp"
 #include "model/probe.hpp"
 #include "util/clock.hpp"
+#include "util/files.hpp"
 
 namespace melvox::app {
 
@@ -112,6 +113,11 @@ Answer cmd_import_legacy(CommandContext& ctx, const json& args) {
 Answer cmd_parse_lyrics(CommandContext&, const json& args) {
   ArgReader a(args, "parse_lyrics");
   MV_ANSWER_TRY(std::string text, a.text("text"));
+  // The same bounds as a lyric import from a file: a pasted megabyte line would stall the editor.
+  if (text.size() > model::kMaxLyricTextBytes)
+    return error_answer("the lyric text is larger than the limit of " +
+                        util::size_limit_text(model::kMaxLyricTextBytes));
+  if (auto lines = model::check_lyric_lines(text); !lines) return error_answer(lines.error().message());
   ordered_json out = ordered_json::array();
   for (const auto& line : model::parse_lyrics(text)) out.push_back(model::lyric_line_to_value(line));
   return ok(std::move(out));

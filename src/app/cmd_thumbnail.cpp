@@ -135,6 +135,12 @@ Answer cmd_export_thumbnail(CommandContext& ctx, const json& args) {
   MV_ANSWER_TRY(model::Project project, a.project("project"));
   MV_ANSWER_TRY(uint32_t frame, a.u32("frame"));
   MV_ANSWER_TRY(std::string out_path, a.text("outPath"));
+  {
+    // A still written over the database or an asset would destroy the project it shows.
+    MV_ANSWER_TRY(auto store, lock_store(ctx.state));
+    if (auto guard = store.value()->check_output_path(fs::path(out_path)); !guard)
+      return error_answer(guard.error().message());
+  }
   MV_ANSWER_TRY(ThumbnailFrame f, render_thumbnail_rgba(ctx.state, project, frame));
   // Written to a sibling file and renamed into place: a failure never leaves a truncated PNG.
   auto written = media::write_png_rgba(fs::path(out_path), f.rgba, f.width, f.height);

@@ -52,6 +52,15 @@ TEST_F(ExportCommands, RangeErrorsAreAnsweredAndStartNothing) {
   EXPECT_TRUE(events().empty());
 }
 
+TEST_F(ExportCommands, AnOutputOntoTheStoreIsRefusedBeforeAnyFrame) {
+  const auto db = dir / "store" / "projects.db";
+  const auto before = std::filesystem::file_size(db);
+  const std::string e = err("export_video_cmd", {{"project", small_project(1.0)}, {"outPath", db.string()}});
+  EXPECT_EQ(e.rfind("refusing to write " + db.string() + ": it is part of the project store at ", 0), 0u) << e;
+  EXPECT_EQ(std::filesystem::file_size(db), before);
+  EXPECT_TRUE(events().empty());
+}
+
 TEST_F(ExportCommands, TheDefaultOutputIsNamedAfterTheTitleInTheExportsFolder) {
   json p = small_project(0.2);
   const std::string path = ok("export_video_cmd", {{"project", p}, {"outPath", "   "}}).get<std::string>();

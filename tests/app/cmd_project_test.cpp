@@ -116,6 +116,10 @@ TEST_F(ProjectCommands, LyricsAndCatalogues) {
   ASSERT_GE(lines.size(), 2u);
   EXPECT_EQ(lines[1]["text"], "la la");
   EXPECT_TRUE(lines[1]["startSec"].is_null());
+  // The bounds of a lyric import hold for pasted text too.
+  EXPECT_EQ(err("parse_lyrics", {{"text", "ok\n" + std::string(5001, 'a')}}),
+            "lyric line 2 is longer than the limit of 5000 characters");
+  EXPECT_EQ(ok("parse_lyrics", {{"text", std::string(5000, 'a')}}).size(), 1u);
 
   for (const char* list : {"list_templates", "list_backgrounds", "list_time_visuals"}) {
     ordered_json d = ok(list);

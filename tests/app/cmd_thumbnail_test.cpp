@@ -98,6 +98,13 @@ TEST_F(ThumbnailCommands, PreviewUsesItsOwnSizeAndExportTheProjectsSize) {
   const std::string e =
       err("export_thumbnail_cmd", {{"project", project}, {"frame", 0}, {"outPath", (dir / "no/such/dir/x.png").string()}});
   EXPECT_EQ(e, "No such file or directory");
+
+  // A still is never written into the store it comes from.
+  for (const auto& target : {dir / "store" / "projects.db", assets() / "song.png"}) {
+    const std::string refused = err("export_thumbnail_cmd", {{"project", project}, {"frame", 0}, {"outPath", target.string()}});
+    EXPECT_EQ(refused.rfind("refusing to write ", 0), 0u) << refused;
+  }
+  EXPECT_FALSE(std::filesystem::exists(assets() / "song.png"));
 }
 
 TEST_F(ThumbnailCommands, ABackdropFileThatIsGoneIsNoErrorButNeedsTheStore) {
