@@ -21,6 +21,16 @@ float quantize8(double v) {
   return static_cast<float>(b) * (1.0f / 255.0f);
 }
 
+Color at_alpha(Color c, double a) {
+  if (std::isnan(a)) return c.with_alpha(0.0f);
+  return c.with_alpha(quantize_alpha(std::fmin(a, 1.0)));
+}
+
+double wrap01(double x) {
+  const double m = std::fmod(x, 1.0);
+  return m < 0 ? m + 1.0 : m;
+}
+
 int32_t read_count(const json& config, std::string_view key, double lo, double hi) {
   double v = read_number(config, key);
   if (v < lo) v = lo;
@@ -78,7 +88,7 @@ void stroke(render::Scene& scene, double width, render::Brush brush, render::Sha
   scene.stroke(render::StrokeStyle::of_width(width), transform, std::move(brush), std::nullopt, std::move(shape));
 }
 
-render::BezPath closed_path(const std::vector<Point>& points) {
+render::BezPath open_path(const std::vector<Point>& points) {
   render::BezPath p;
   for (size_t i = 0; i < points.size(); ++i) {
     if (i == 0)
@@ -86,6 +96,11 @@ render::BezPath closed_path(const std::vector<Point>& points) {
     else
       p.line_to(points[i]);
   }
+  return p;
+}
+
+render::BezPath closed_path(const std::vector<Point>& points) {
+  render::BezPath p = open_path(points);
   if (!points.empty()) p.close();
   return p;
 }

@@ -31,6 +31,12 @@ double element_hash(double i, double k);
 // round(v * 255) half away from zero, clamped to 0..255, times the float 1/255 (NaN gives 0).
 float quantize8(double v);
 
+// The colour (r, g, b unchanged) at a computed opacity on the 8-bit grid: min(a, 1) first,
+// NaN and negatives give 0.
+Color at_alpha(Color c, double a);
+// fmod(x, 1), plus 1 when negative.
+double wrap01(double x);
+
 // read_number raised to lo, lowered to hi, truncated to a 32-bit integer (NaN gives 0).
 int32_t read_count(const json& config, std::string_view key, double lo, double hi);
 
@@ -67,6 +73,8 @@ void fill_frame(render::Scene& scene, double w, double h, render::Brush brush);
 void stroke(render::Scene& scene, double width, render::Brush brush, render::Shape shape,
             const render::Affine& transform = render::Affine::identity());
 
+// An open polyline through the points: a move-to, then line-tos.
+render::BezPath open_path(const std::vector<Point>& points);
 // A closed path through the points (nothing drawn for fewer than two).
 render::BezPath closed_path(const std::vector<Point>& points);
 render::BezPath closed_path(std::initializer_list<Point> points);

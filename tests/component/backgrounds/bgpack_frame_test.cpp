@@ -24,6 +24,34 @@ TEST(PackBackgroundFrame, Quantize8RoundsHalvesUpAndClamps) {
   for (const auto& c : cases) EXPECT_EQ(quantize8(c.v), static_cast<float>(c.byte) * (1.0f / 255.0f)) << c.v;
 }
 
+TEST(PackBackgroundFrame, AtAlphaPutsAComputedOpacityOnTheByteGrid) {
+  const Color c = rgb(10, 20, 30);
+  struct Case {
+    double a;
+    int byte;
+  } cases[] = {{0.4675, 119}, {0.275, 70}, {0.5, 128}, {1.7, 255}, {-0.2, 0}, {std::nan(""), 0}};
+  for (const auto& k : cases) {
+    const Color got = at_alpha(c, k.a);
+    EXPECT_EQ(got, c.with_alpha(static_cast<float>(k.byte) / 255.0f)) << k.a;
+  }
+}
+
+TEST(PackBackgroundFrame, Wrap01FoldsIntoTheUnitInterval) {
+  struct Case {
+    double x, expected;
+  } cases[] = {{0.25, 0.25}, {1.25, 0.25}, {-0.25, 0.75}, {-1.0, 0.0}, {3.0, 0.0}};
+  for (const auto& k : cases) EXPECT_DOUBLE_EQ(wrap01(k.x), k.expected) << k.x;
+}
+
+TEST(PackBackgroundFrame, OpenAndClosedPathsDifferOnlyInTheClose) {
+  const std::vector<Point> pts{{0, 0}, {4, 0}, {4, 3}};
+  const render::BezPath open = open_path(pts), closed = closed_path(pts);
+  EXPECT_EQ(open.verbs.size(), 3u);
+  EXPECT_EQ(closed.verbs.size(), 4u);
+  EXPECT_EQ(open.points, closed.points);
+  EXPECT_TRUE(open_path({}).verbs.empty());
+}
+
 TEST(PackBackgroundFrame, ReadCountClampsThenTruncates) {
   struct Case {
     json value;
