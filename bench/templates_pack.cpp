@@ -1,7 +1,7 @@
 // One 1920 x 1080 RGBA frame of the default project per pack template (Kinetic, Impact, Glitch,
-// Neon, Minimal) with a line on screen, next to the default look measured the same way, so the
-// members can be compared on a shared machine. Run by hand: build/bench/bench_templates_pack
-// (--benchmark_filter=k- for one pack).
+// Neon, Minimal, Wave, Faux-3D, Particle, Cinematic, Experimental) with a line on screen, next to
+// the default look measured the same way, so the members can be compared on a shared machine.
+// Run by hand: build/bench/bench_templates_pack (--benchmark_filter=k- for one pack).
 #include <benchmark/benchmark.h>
 
 #include <string>
@@ -18,8 +18,18 @@ using namespace melvox;
 
 constexpr uint32_t kW = 1920, kH = 1080;
 
+bool in_second_packs(const std::string& id);
+
 bool is_pack_member(const std::string& id) {
   for (const char* prefix : {"k-", "im-", "gl-", "ne-", "mi-"}) {
+    if (id.rfind(prefix, 0) == 0) return true;
+  }
+  return in_second_packs(id);
+}
+
+// The Wave, Faux-3D, Particle, Cinematic and Experimental packs.
+bool in_second_packs(const std::string& id) {
+  for (const char* prefix : {"wv-", "d3-", "pa-", "ci-", "ex-"}) {
     if (id.rfind(prefix, 0) == 0) return true;
   }
   return false;

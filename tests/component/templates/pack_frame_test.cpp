@@ -196,7 +196,7 @@ TEST(PackFrameBeat, PhasePositionPulse) {
 // ---------------------------------------------------------------- every pack member
 
 bool is_pack_member(const std::string& id) {
-  for (const char* prefix : {"k-", "im-", "gl-", "ne-", "mi-"}) {
+  for (const char* prefix : {"k-", "im-", "gl-", "ne-", "mi-", "wv-", "d3-", "pa-", "ci-", "ex-"}) {
     if (id.rfind(prefix, 0) == 0) return true;
   }
   return false;
