@@ -60,16 +60,22 @@ CmdResult run_align(const AlignArgs& a) {
   align::shutdown_sidecar(slot);
   if (!starts) return fail(starts.error().message());
 
-  auto filled = align::fill_section_starts(project.lines, std::move(*starts));
-  size_t timed = 0;
-  for (auto& line : project.lines) {
-    if (auto it = filled.find(line.id); it != filled.end()) {
-      line.start_sec = it->second;
-      ++timed;
+  // Alignment takes minutes: the starts go onto a fresh read inside one write transaction, so an
+  // edit saved meanwhile by the window or another command is kept.
+  size_t timed = 0, total = 0;
+  MV_TRY_VOID(update_project(store, project.id, [&](model::Project& fresh) -> CmdResult {
+    auto filled = align::fill_section_starts(fresh.lines, *starts);
+    timed = 0;
+    for (auto& line : fresh.lines) {
+      if (auto it = filled.find(line.id); it != filled.end()) {
+        line.start_sec = it->second;
+        ++timed;
+      }
     }
-  }
-  if (auto saved = store.save(project); !saved) return fail(saved.error().message());
-  print_line(fmt::format("aligned {}/{} lines; project saved", timed, project.lines.size()));
+    total = fresh.lines.size();
+    return {};
+  }));
+  print_line(fmt::format("aligned {}/{} lines; project saved", timed, total));
   return {};
 }
 

@@ -115,6 +115,18 @@ TEST_F(AlignCli, UntimedLinesKeepTheirStartsAndAreNotCounted) {
   EXPECT_EQ(lines[1]["startSec"], 4.0);
 }
 
+TEST_F(AlignCli, AnEditSavedDuringTheAlignmentIsKept) {
+  make_project("one\ntwo\n");
+  opt.env["FAKE_ALIGN_BODY"] = json{{"starts", {{line_ids[0], 1.5}}}}.dump();
+  opt.env["FAKE_ALIGN_BEFORE_REPLY"] =
+      json::array({MELVOX_BINARY, "cli", "project", "update", "--project", id, "--title", "Renamed"}).dump();
+  auto r = align();
+  ASSERT_EQ(r.code, 0) << r.err;
+  const json doc = project();
+  EXPECT_EQ(doc["title"], "Renamed");
+  EXPECT_EQ(doc["lines"][0]["startSec"], 1.5);
+}
+
 TEST_F(AlignCli, AFailedAlignmentSavesNothingAndLeavesNoChild) {
   make_project("one\ntwo\n");
   const std::string before = show(id);

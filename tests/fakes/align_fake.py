@@ -4,6 +4,7 @@ FAKE_ALIGN_RECORD names a file where it writes its argv, pid, environment and th
 FAKE_ALIGN_STATUS / FAKE_ALIGN_BODY give the /align (or /health) reply, FAKE_ALIGN_STDOUT holds
 lines (separated by "\\n") printed at start."""
 import json
+import subprocess
 import os
 import sys
 import time
@@ -65,6 +66,9 @@ class Handler(BaseHTTPRequestHandler):
             time.sleep(2.5)
         if mode == "hang_align":
             time.sleep(30)
+        if os.environ.get("FAKE_ALIGN_BEFORE_REPLY"):
+            # Another writer changes the store while the alignment runs.
+            subprocess.run(json.loads(os.environ["FAKE_ALIGN_BEFORE_REPLY"]), check=True)
         self.send(int(os.environ.get("FAKE_ALIGN_STATUS", "200")),
                   os.environ.get("FAKE_ALIGN_BODY", '{"starts":{}}'))
 
