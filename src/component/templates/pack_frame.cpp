@@ -56,17 +56,18 @@ double margin(AspectClass cls) {
 
 }  // namespace
 
-float line_font_size(double font_scale, model::LineKind kind, AspectClass cls) {
-  return static_cast<float>(font_scale * base_size(kind) * size_factor(cls));
+float line_font_size(double font_scale, model::LineKind kind, AspectClass cls, double factor) {
+  return static_cast<float>(font_scale * base_size(kind) * size_factor(cls) * factor);
 }
 
 float line_wrap_width(uint32_t width, AspectClass cls) {
   return static_cast<float>(std::max(static_cast<double>(width) - margin(cls), 1.0));
 }
 
-LineBlock layout_line_block(const LineContext& ctx, const json& config, float line_height, float spacing_factor) {
+LineBlock layout_line_block(const LineContext& ctx, const json& config, float line_height, float spacing_factor,
+                            double scale) {
   const AspectClass cls = aspect_class(ctx.width, ctx.height);
-  const float size = line_font_size(read_number(config, "fontScale"), ctx.line.kind, cls);
+  const float size = line_font_size(read_number(config, "fontScale"), ctx.line.kind, cls, scale);
   const float wrap = line_wrap_width(ctx.width, cls);
   LineBlock b;
   b.layout = layout_text(ctx.fonts, ctx.line.text, read_text(config, "font"), size, line_height,

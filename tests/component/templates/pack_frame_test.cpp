@@ -86,6 +86,10 @@ TEST(PackFramePlacement, SizeAndWrapByKindAndAspect) {
     EXPECT_EQ(line_font_size(c.scale, c.kind, cls), c.size) << c.w << "x" << c.h;
     EXPECT_EQ(line_wrap_width(c.w, cls), c.wrap) << c.w << "x" << c.h;
   }
+  // A member's own size factor joins the product before the single-precision cast.
+  EXPECT_EQ(line_font_size(1.6, model::LineKind::Adlib, AspectClass::Square, 0.55),
+            static_cast<float>(1.6 * 170 * 0.86 * 0.55));
+  EXPECT_EQ(line_font_size(1.0, model::LineKind::Verse, AspectClass::Landscape, 0.55), static_cast<float>(116 * 0.55));
 }
 
 TEST(PackFramePlacement, BlockIsCentredOnTheCanvas) {
