@@ -1,4 +1,4 @@
-// Rasteriser time per 1920x1080 frame, one band against all bands. Run by hand.
+// Rasteriser time per 1920x1080 frame, one worker against the whole pool. Run by hand.
 #include <algorithm>
 #include <chrono>
 #include <cmath>
@@ -103,9 +103,9 @@ Scene glyph_block() {
   return s;
 }
 
-double ms_per_frame(const Scene& s, uint32_t bands, std::vector<uint8_t>& out) {
+double ms_per_frame(const Scene& s, uint32_t workers, std::vector<uint8_t>& out) {
   RasterOptions o;
-  o.bands = bands;
+  o.workers = workers;
   rasterise(s, W, H, out.data(), o);  // warm-up
   std::vector<double> t;
   for (int i = 0; i < 9; ++i) {
@@ -132,7 +132,7 @@ int main() {
   for (auto& s : scenes) {
     double one = ms_per_frame(s.scene, 1, out);
     double many = ms_per_frame(s.scene, 0, out);
-    std::printf("%-36s single band %8.2f ms   multi-band %8.2f ms   speed-up %5.2fx\n", s.name, one, many,
+    std::printf("%-36s one worker %8.2f ms   all workers %8.2f ms   speed-up %5.2fx\n", s.name, one, many,
                 one / many);
   }
   return 0;

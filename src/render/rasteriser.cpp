@@ -1,9 +1,13 @@
-// Replays a Scene with Cairo image surfaces, one context per horizontal band, bands in parallel.
+// Replays a Scene with Cairo image surfaces: the frame is cut into strips of a fixed height, each
+// drawn by its own context, and the workers take strips until none is left.
 //
 // Solid fills and strokes go straight to Cairo; gradients, images and blurred rectangles are
-// computed per pixel (from global coordinates, so bands agree bit for bit) into a temporary
-// surface that is then painted through the shape. Every command is checked before Cairo sees it:
-// one bad value must never put a context into its error state and blank the rest of the frame.
+// computed per pixel from global coordinates into a temporary surface that is then painted
+// through the shape. Cairo's own coverage of an edge can differ by a level or more with where
+// its surface begins (strokes and curves are flattened and clipped in surface coordinates), so
+// the strips never follow the number of workers: a frame is the same bytes on every machine.
+// Every command is checked before Cairo sees it: one bad value must never put a context into its
+// error state and blank the rest of the frame.
 #include "render/rasteriser.hpp"
 
 #include <cairo.h>
@@ -12,7 +16,9 @@
 #include <cmath>
 #include <limits>
 #include <memory>
+#include <atomic>
 #include <numbers>
+#include <thread>
 
 #include "render/raster_internal.hpp"
 #include "util/parallel.hpp"
@@ -47,6 +53,11 @@ struct Prep {
   std::shared_ptr<const std::vector<uint32_t>> image;
   std::shared_ptr<const Ramp> ramp;  // tabulated gradient ramp, for commands that cover many pixels
 };
+
+// Rows of one strip: small enough that every core of a large machine gets a share of one frame,
+// large enough that a command crossing many strips is not set up too often. Fixed, so that no
+// pixel depends on the machine.
+constexpr uint32_t kStripRows = 64;
 
 // Gradients over more pixels than this are looked up in a table instead of evaluated per pixel.
 constexpr double kTableArea = 4096;
@@ -665,19 +676,27 @@ class Band {
 void rasterise(const Scene& scene, uint32_t width, uint32_t height, uint8_t* out, const RasterOptions& options) {
   if (width == 0 || height == 0) return;
   const std::vector<Prep> prep = prepare(scene, width, height);
-  size_t bands = options.bands ? options.bands : worker_count();
-  // Cairo surfaces are at most 32767 pixels a side.
-  bands = std::max<size_t>(bands, (height + 32766) / 32767);
-  bands = std::clamp<size_t>(bands, 1, height);
-  const uint32_t rows = static_cast<uint32_t>((height + bands - 1) / bands);
-  bands = (height + rows - 1) / rows;
-  parallel_for(bands, [&](size_t i) {
-    int y0 = static_cast<int>(i * rows);
-    int n = static_cast<int>(std::min<uint32_t>(rows, height - y0));
+  const size_t strips = (height + kStripRows - 1) / kStripRows;
+  auto draw = [&](size_t i) {
+    int y0 = static_cast<int>(i * kStripRows);
+    int n = static_cast<int>(std::min<uint32_t>(kStripRows, height - y0));
     Band band(scene, prep, width, y0, n, options.base);
     band.run();
     band.write_rgba(out);
-  });
+  };
+  if (options.workers == 0) {
+    parallel_for(strips, draw);
+    return;
+  }
+  // A given number of threads (tests, tools); the caller's own thread is one of them.
+  std::atomic<size_t> next{0};
+  auto work = [&] {
+    for (size_t i; (i = next.fetch_add(1)) < strips;) draw(i);
+  };
+  std::vector<std::thread> threads;
+  for (size_t t = 1; t < std::min<size_t>(options.workers, strips); ++t) threads.emplace_back(work);
+  work();
+  for (auto& t : threads) t.join();
 }
 
 }  // namespace melvox::render

@@ -8,8 +8,8 @@ namespace melvox::render {
 
 struct RasterOptions {
   Color base{0, 0, 0, 1};
-  // Horizontal bands rasterised in parallel; 0 picks one per worker thread.
-  uint32_t bands = 0;
+  // Threads that share the frame's strips: 0 uses the worker pool. The pixels never depend on it.
+  uint32_t workers = 0;
 };
 
 // Writes width * height * 4 bytes to `out` (rows top to bottom, no padding). Over an opaque

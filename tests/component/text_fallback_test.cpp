@@ -245,8 +245,8 @@ TEST(TextInstalledFallback, AnInstalledFaceServesParallelRasterBands) {
   render::Scene scene;
   draw_glyph_runs(scene, layout, render::Affine::translate(4, 4), {1, 1, 1, 1});
   std::vector<uint8_t> one(w * h * 4), many(w * h * 4);
-  render::rasterise(scene, w, h, one.data(), {.bands = 1});
-  render::rasterise(scene, w, h, many.data(), {.bands = 8});
+  render::rasterise(scene, w, h, one.data(), {.workers = 1});
+  render::rasterise(scene, w, h, many.data(), {.workers = 8});
   EXPECT_EQ(one, many);
   size_t lit = 0;
   for (size_t p = 0; p < one.size(); p += 4) lit += one[p] > 128;

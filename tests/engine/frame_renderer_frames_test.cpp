@@ -1,8 +1,12 @@
-// The frame renderer driven by a composition, over stand-in components with known pixels.
+// The frame renderer driven by a composition: stand-in components with known pixels, and real
+// looks whose frames must not depend on the number of rasteriser workers.
 #include <gtest/gtest.h>
 
+#include "component/text.hpp"
 #include "engine/compose.hpp"
+#include "media/backdrop.hpp"
 #include "render/frame_renderer.hpp"
+#include "render/rasteriser.hpp"
 
 namespace melvox::render {
 namespace {
@@ -142,6 +146,77 @@ TEST(FrameRendererFrames, YuvDeclinesAfterResizing) {
     auto rgba = r->render_frame_rgba(c, 0);
     ASSERT_TRUE(rgba);
     EXPECT_EQ(rgba->size(), size_t{s.w} * s.h * 4);
+  }
+}
+
+// ---- the real looks: a frame is the same bytes whatever the number of workers ----
+
+struct Look {
+  const char* name;
+  const char* template_id;
+  const char* background_id;
+  const char* time_visual_id;
+  bool backdrop;
+};
+
+// A still with detail everywhere (so scaling and blurring it show), smaller than the canvas and
+// of another aspect, so cover scales it by a fraction.
+media::BackdropState patterned_still(uint32_t w, uint32_t h) {
+  std::vector<uint8_t> px(static_cast<size_t>(w) * h * 4);
+  for (uint32_t y = 0; y < h; ++y)
+    for (uint32_t x = 0; x < w; ++x) {
+      uint8_t* p = &px[(static_cast<size_t>(y) * w + x) * 4];
+      p[0] = static_cast<uint8_t>(x * 255 / w);
+      p[1] = static_cast<uint8_t>((x ^ y) * 37);
+      p[2] = static_cast<uint8_t>(y * 255 / h);
+      p[3] = 255;
+    }
+  return {media::BackdropSource{media::BackdropStill{std::make_shared<const std::vector<uint8_t>>(std::move(px)), w, h}},
+          std::nullopt};
+}
+
+engine::Composition look(const Look& l, uint32_t w, uint32_t h) {
+  model::Project p = model::default_project("p");
+  p.width = w;
+  p.height = h;
+  p.template_id = l.template_id;
+  p.background_id = l.background_id;
+  p.time_visual_id = l.time_visual_id;
+  // Two overlapping lines, so the frames hold one line entering, two lines, one leaving.
+  p.lines = {{"a", "Every frame tells", model::LineKind::Verse, 0.2, 1.2},
+             {"b", "the same story twice", model::LineKind::Chorus, 0.9, 2.0}};
+  if (l.backdrop) p.background_video_config = json::parse(R"({"blur":3,"scrim":0.4,"blendMode":"screen"})");
+  engine::Composition c = engine::compose(p);
+  if (l.backdrop) c.backdrop_state = patterned_still(97, 71);
+  return c;
+}
+
+TEST(FrameRendererFrames, EveryWorkerCountGivesTheSameBytes) {
+  const Look looks[] = {
+      {"defaults", "letter-dance", "ember-glow", "none", false},
+      {"neon over disco ball", "neon-sign", "disco-ball", "flip-clock", false},
+      {"stacked text", "extrude-3d", "aurora", "tve-ledger", false},
+      {"defaults over a backdrop", "letter-dance", "ember-glow", "none", true},
+  };
+  const uint32_t w = 256, h = 144;
+  static component::FontRegistry fonts = component::register_fonts();
+  for (const Look& l : looks) {
+    engine::Composition c = look(l, w, h);
+    ASSERT_EQ(c.lyric_template->describe().id, l.template_id);
+    ASSERT_EQ(c.background->describe().id, l.background_id);
+    ASSERT_EQ(c.time_visual->describe().id, l.time_visual_id);
+    for (uint32_t frame = 0; frame <= 66; frame += 3) {
+      Scene scene;
+      engine::build_frame_scene(scene, c, frame, fonts);
+      std::vector<uint8_t> one(size_t{w} * h * 4), many(one.size());
+      rasterise(scene, w, h, one.data(), {.workers = 1});
+      for (uint32_t workers : {2u, 3u, 5u, 8u, 12u, 16u, 64u, 0u}) {
+        rasterise(scene, w, h, many.data(), {.workers = workers});
+        size_t diff = 0;
+        for (size_t i = 0; i < one.size(); ++i) diff += one[i] != many[i];
+        EXPECT_EQ(diff, 0u) << l.name << ", frame " << frame << ", " << workers << " workers";
+      }
+    }
   }
 }
 

@@ -19,10 +19,10 @@ struct Frame {
   }
 };
 
-Frame render(const Scene& s, uint32_t w, uint32_t h, uint32_t bands = 1) {
+Frame render(const Scene& s, uint32_t w, uint32_t h, uint32_t workers = 1) {
   Frame f{w, h, std::vector<uint8_t>(static_cast<size_t>(w) * h * 4, 0xcd)};
   RasterOptions o;
-  o.bands = bands;
+  o.workers = workers;
   rasterise(s, w, h, f.px.data(), o);
   return f;
 }
@@ -488,14 +488,17 @@ Scene busy_scene(std::shared_ptr<const GlyphSource> font) {
   return s;
 }
 
-TEST(Raster, BandCountDoesNotChangeThePixels) {
+TEST(Raster, WorkerCountDoesNotChangeThePixels) {
+  // Tall enough for many strips, with shapes, strokes and glyphs crossing strip edges.
   Scene s = busy_scene(std::make_shared<SquareFont>());
-  Frame one = render(s, 97, 61, 1);
-  for (uint32_t bands : {2u, 3u, 7u, 61u, 200u, 0u}) {
-    Frame many = render(s, 97, 61, bands);
+  s.append(busy_scene(std::make_shared<SquareFont>()), Affine::translate(0, 61) * Affine::scale(1, 2.3));
+  const uint32_t w = 97, h = 203;
+  Frame one = render(s, w, h, 1);
+  for (uint32_t workers : {2u, 3u, 5u, 8u, 12u, 16u, 64u, 0u}) {
+    Frame many = render(s, w, h, workers);
     size_t diff = 0;
     for (size_t i = 0; i < one.px.size(); ++i) diff += one.px[i] != many.px[i];
-    EXPECT_EQ(diff, 0u) << bands << " bands";
+    EXPECT_EQ(diff, 0u) << workers << " workers";
   }
 }
 
