@@ -43,6 +43,14 @@ Canvas canvas(const FrameContext& ctx) {
                 beat_frames(ctx), size_unit(ctx)};
 }
 
+double TempoClock::phase() const { return std::fmod(c.f, P) / P; }
+
+TempoClock tempo_clock(const FrameContext& ctx) {
+  const Canvas c = canvas(ctx);
+  const double s = read_number(ctx.config, "speed");
+  return TempoClock{c, c.f / c.B, s, read_number(ctx.config, "intensity"), c.B / std::fmax(s, 0.01)};
+}
+
 int64_t bounded_count(double v) {
   if (!std::isfinite(v) || !(v > 0)) return 0;
   return to_i64(std::trunc(v));

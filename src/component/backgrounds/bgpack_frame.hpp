@@ -59,6 +59,18 @@ double beat_pulse(double f, double P, double k);
 // min(width, height) / 100, the minimum taken on the integer sizes.
 double size_unit(const FrameContext& ctx);
 
+// The tempo clock of a member: the canvas, K = f / B, speed s and intensity I as read, and the
+// tempo period P = B / max(s, 0.01) that its beat phase and pulses run over.
+struct TempoClock {
+  Canvas c;
+  double K, s, I, P;
+  // fmod(f, P) / P: 0 at the start of each period.
+  double phase() const;
+  // (1 - phase) ^ n.
+  double pulse(double n) const { return beat_pulse(c.f, P, n); }
+};
+TempoClock tempo_clock(const FrameContext& ctx);
+
 // The colour at x on the cyclic palette, blending each entry into the next (lerp_color).
 Color palette_cycle(const std::vector<Color>& palette, double x);
 

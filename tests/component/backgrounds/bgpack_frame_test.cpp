@@ -81,6 +81,28 @@ TEST(PackBackgroundFrame, BeatFramesFloorsAtOneAndPulseSpikesOnMultiples) {
   EXPECT_EQ(beat_pulse(7, 2.5, 1), 1 - 2.0 / 2.5);
 }
 
+TEST(PackBackgroundFrame, TempoClockRunsItsPeriodOnSpeed) {
+  struct Case {
+    json speed;
+    float fpb;
+    uint32_t frame;
+    double K, P, phase;
+  } cases[] = {
+      {1.0, 10.0f, 25, 2.5, 10, 0.5},   {2.0, 10.0f, 25, 2.5, 5, 0.0},  {0.25, 10.0f, 25, 2.5, 40, 25.0 / 40},
+      {0.0, 10.0f, 25, 2.5, 1000, 0.025}, {"fast", 0.0f, 3, 3, 100, 0.03}, {-1.0, 0.5f, 0, 0, 100, 0},
+  };
+  for (const auto& c : cases) {
+    const json cfg{{"speed", c.speed}, {"intensity", 0.4}};
+    const TempoClock g = tempo_clock(FrameContext{cfg, fonts(), 0, 0, 0, 64, 36, c.frame, 30, c.fpb});
+    EXPECT_DOUBLE_EQ(g.K, c.K) << c.speed.dump();
+    EXPECT_DOUBLE_EQ(g.P, c.P) << c.speed.dump();
+    EXPECT_DOUBLE_EQ(g.phase(), c.phase) << c.speed.dump();
+    EXPECT_DOUBLE_EQ(g.pulse(2), (1 - c.phase) * (1 - c.phase)) << c.speed.dump();
+    EXPECT_EQ(g.I, 0.4);
+    EXPECT_EQ(g.c.u, 0.36);
+  }
+}
+
 TEST(PackBackgroundFrame, ElementHashIsTheSeededSineHash) {
   const double y = std::fabs(std::sin(140.1) * 43758.5453);
   EXPECT_EQ(element_hash(1, 0), y - std::floor(y));
