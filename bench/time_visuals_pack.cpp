@@ -81,6 +81,32 @@ bool is_pack_member(const std::string& id) {
   return false;
 }
 
+
+// ---- Neon pack at its heaviest settings ----
+// Every slider at its maximum (the largest tubes, the most of them), so the 20 ms goal is checked
+// where the glow passes cover the most pixels, not only at the defaults.
+void BM_NeonAtMax(benchmark::State& state, const std::string& id) {
+  auto visual = component::find_component(component::all_time_visuals(), id);
+  auto r = render::renderer_new(kW, kH);
+  if (!visual || !r) {
+    state.SkipWithError("no visual or renderer");
+    return;
+  }
+  component::FontRegistry fonts = component::register_fonts();
+  json config = component::default_config(visual->schema());
+  for (const auto& f : visual->schema().fields)
+    if (f.control == component::ControlKind::Slider && f.max) config[f.key] = *f.max;
+  config = component::normalize_config(visual->schema(), config);
+  uint32_t frame = 30;
+  for (auto _ : state) {
+    render::Scene scene;
+    const component::FrameContext ctx{config, fonts, frame / 30.0, 200.0, frame / 6000.0, kW, kH, frame, 30, 15.0f};
+    visual->render(scene, ctx);
+    benchmark::DoNotOptimize(r->render_scene_to_rgba(scene));
+    frame = 30 + (frame + 7) % 600;
+  }
+}
+// ---- end of the Neon block ----
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -97,6 +123,13 @@ int main(int argc, char** argv) {
     const std::string id = v->describe().id;
     if (is_pack_member(id))
       benchmark::RegisterBenchmark(("overlay/" + id).c_str(), BM_Overlay, id)
+          ->Unit(benchmark::kMillisecond)
+          ->UseRealTime();
+  }
+  for (const auto& v : component::all_time_visuals()) {  // Neon block
+    const std::string id = v->describe().id;
+    if (id.starts_with("tvx-"))
+      benchmark::RegisterBenchmark(("overlay-max/" + id).c_str(), BM_NeonAtMax, id)
           ->Unit(benchmark::kMillisecond)
           ->UseRealTime();
   }
