@@ -63,7 +63,9 @@ int main(int argc, char** argv) {
   static const component::BackgroundList backgrounds = component::all_backgrounds();
   for (const auto& bg : backgrounds) {
     const std::string id = bg->describe().id;
-    for (const char* prefix : {"bg-geo-", "bg-liq-", "bg-ret-", "bg-aud-", "bg-car-", "bg-cos-"})
+    for (const char* prefix : {"bg-geo-", "bg-liq-", "bg-ret-", "bg-aud-", "bg-car-", "bg-cos-",
+                               // Minimal and Abstract
+                               "bg-min-", "bg-abs-"})
       if (id.rfind(prefix, 0) == 0)
         benchmark::RegisterBenchmark(id.c_str(), BM_PackBackground, bg.get())
             ->Unit(benchmark::kMillisecond)

@@ -177,12 +177,14 @@ TEST(PackBackgroundPoints, MarbleVeinsRunOutwardAlongASpiralArm) {
   EXPECT_EQ(collect_marble_veins(-2, 2, 4, 10, 1, 0, 0, 0, 0).size(), 5u);
 }
 
-// Every pack member of these five packs that is registered.
+// Every registered member of the packs below.
 std::vector<std::string> pack_members() {
   std::vector<std::string> ids;
   for (const auto& bg : all_backgrounds()) {
     const std::string id = bg->describe().id;
-    for (const char* prefix : {"bg-geo-", "bg-liq-", "bg-ret-", "bg-aud-", "bg-car-", "bg-cos-"})
+    for (const char* prefix : {"bg-geo-", "bg-liq-", "bg-ret-", "bg-aud-", "bg-car-", "bg-cos-",
+                               // Minimal and Abstract
+                               "bg-min-", "bg-abs-"})
       if (id.rfind(prefix, 0) == 0) ids.push_back(id);
   }
   return ids;
