@@ -65,13 +65,13 @@ float line_wrap_width(uint32_t width, AspectClass cls) {
 }
 
 LineBlock layout_line_block(const LineContext& ctx, const json& config, float line_height, float spacing_factor,
-                            double scale) {
+                            double scale, float extra_spacing) {
   const AspectClass cls = aspect_class(ctx.width, ctx.height);
   const float size = line_font_size(read_number(config, "fontScale"), ctx.line.kind, cls, scale);
   const float wrap = line_wrap_width(ctx.width, cls);
   LineBlock b;
   b.layout = layout_text(ctx.fonts, ctx.line.text, read_text(config, "font"), size, line_height,
-                         spacing_factor * size, read_bool(config, "uppercase"), wrap, Alignment::Center);
+                         spacing_factor * size + extra_spacing, read_bool(config, "uppercase"), wrap, Alignment::Center);
   b.font_size = size;
   b.width = wrap;
   b.height = b.layout.height;

@@ -57,9 +57,10 @@ inline Rgba with_alpha(Rgba c, double alpha) { return c.with_alpha(quantize8(alp
 float line_font_size(double font_scale, model::LineKind kind, AspectClass cls, double size_factor = 1.0);
 float line_wrap_width(uint32_t width, AspectClass cls);
 // Lays the line out centred on the canvas: font, uppercase and fontScale from the settings,
-// letter spacing = factor x font size; size_factor shrinks or grows the text size itself.
+// letter spacing = factor x font size + extra pixels (in single precision); size_factor shrinks
+// or grows the text size itself.
 LineBlock layout_line_block(const LineContext& ctx, const json& config, float line_height, float spacing_factor,
-                            double size_factor = 1.0);
+                            double size_factor = 1.0, float extra_spacing = 0);
 
 // ---- envelopes
 
