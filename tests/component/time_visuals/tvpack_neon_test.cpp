@@ -124,6 +124,26 @@ TEST(TvpackNeon, GlowStrokeIsHazeGlowAndLiftedCore) {
   }
 }
 
+// Over black, the middle of a tube is the lifted core over the two red glows; just outside the
+// core only the glows show.
+TEST(TvpackNeon, GlowStrokeCompositesToAHotCore) {
+  BezPath path;
+  path.move_to({8, 18}).line_to({56, 18});
+  render::Scene s;
+  neon::draw_neon_stroke(s, path, hex(0xff0000), 4, 1);
+  const Raster r = rasterise(s, 64, 36);
+  const auto near = [](uint32_t got, int rr, int gg, int bb) {
+    EXPECT_NEAR(static_cast<int>(got >> 16), rr, 2);
+    EXPECT_NEAR(static_cast<int>((got >> 8) & 0xff), gg, 2);
+    EXPECT_NEAR(static_cast<int>(got & 0xff), bb, 2);
+  };
+  // Half widths: core 2, glow 4.4, haze 8; each pixel below lies wholly inside its band.
+  near(r.at(32, 17), 247, 133, 133);  // core 242/255 over haze 26/255 and glow 71/255
+  near(r.at(32, 21), 90, 0, 0);       // 3 to 4 px off the axis: haze and glow only
+  near(r.at(32, 23), 26, 0, 0);       // 5 to 6 px off: the haze alone
+  near(r.at(32, 27), 0, 0, 0);
+}
+
 TEST(TvpackNeon, GlowDotHaloBodyAndCore) {
   render::Scene none;
   neon::draw_neon_dot(none, 5, 5, 0, hex(0xff0000));
@@ -349,7 +369,7 @@ TEST(TvpackNeon, CountsRoundAndNeverRunAway) {
 TEST(TvpackNeon, PulseHeartScrollsOnTheBeat) {
   const double T = 90, Lt = 0.7 * 1920, x = (1920 - Lt) / 2, y = 1080 - 76.8 - T, yb = y + 0.5 * T;
   auto s = render_tv("tvx-pulse-heart", {}, {.frame = 0});
-  const auto& trace = points(core(s, 0));
+  const std::vector<Point> trace = points(core(s, 0));
   ASSERT_EQ(trace.size(), 121u);
   EXPECT_EQ(core(s, 0).style.width, 2.8);
   EXPECT_EQ(alpha8(core(s, 0)), 242);
