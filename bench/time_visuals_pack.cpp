@@ -133,6 +133,15 @@ int main(int argc, char** argv) {
           ->Unit(benchmark::kMillisecond)
           ->UseRealTime();
   }
+  // Playful and Cinematic block: the same heaviest settings (the most pellets, hearts, blocks and
+  // panels, the widest strips and ticks), measured with the Neon block's routine.
+  for (const auto& v : component::all_time_visuals()) {
+    const std::string id = v->describe().id;
+    if (id.starts_with("tvp-") || id.starts_with("tvc-"))
+      benchmark::RegisterBenchmark(("overlay-max/" + id).c_str(), BM_NeonAtMax, id)
+          ->Unit(benchmark::kMillisecond)
+          ->UseRealTime();
+  }
   benchmark::Initialize(&argc, argv);
   benchmark::RunSpecifiedBenchmarks();
   benchmark::Shutdown();
