@@ -113,16 +113,14 @@ class ExStrobe final : public PackTemplate {
     const json& cfg = ctx.config;
     const double env = envelope_a(ctx);
     if (!(env > 0)) return;
-    Rgba colour = read_color(cfg, "textColor");
+    Rgb8 colour = read_rgb8(cfg, "textColor");
     if (!(period_position(ctx, read_number(cfg, "speed")) < read_number(cfg, "duty"))) {
-      // altColor is a grey level, taken onto the 8-bit grid by truncation.
-      const float grey =
-          static_cast<float>(std::trunc(std::fmin(std::fmax(read_number(cfg, "altColor") * 255.0, 0.0), 255.0))) /
-          255.0f;
-      colour = {grey, grey, grey, 1};
+      // altColor is a grey level, not a colour.
+      const double grey = read_number(cfg, "altColor") * 255.0;
+      colour = {grey, grey, grey};
     }
     const LineBlock block = layout_line_block(ctx, cfg, 1.05f, 0.02f);
-    draw_text_at(scene, block, block.x, block.y, with_alpha(colour, env));
+    draw_text_at(scene, block, block.x, block.y, to_rgba8(colour, env));
   }
 };
 

@@ -393,6 +393,18 @@ TEST(PackExperimental, InvertFlashFillsTheBoxAndSwapsTheTextToTheAccent) {
   }
 }
 
+// On the beat the box is solid text colour around the line, and the frame outside it stays dark.
+TEST(PackExperimental, InvertFlashBoxRasterisesFlat) {
+  Frame fr("ex-invert-flash", {}, at(30, 90, 15, "Flash"));
+  ASSERT_EQ(a8(fr.env()), 1.0f);
+  const auto& b = fr.p.block;
+  const Pixels px = rasterise_scene(fr.scene, fr.a.width, fr.a.height);
+  const auto inside = px.at(static_cast<uint32_t>(b.x + 4), static_cast<uint32_t>(b.y + b.height / 2));
+  EXPECT_EQ(inside, (std::array<int, 4>{0xf8, 0xfa, 0xfc, 255}));
+  const auto outside = px.at(static_cast<uint32_t>(b.x - 0.2 * b.font_size - 6), static_cast<uint32_t>(b.y + b.height / 2));
+  EXPECT_EQ(outside, (std::array<int, 4>{0, 0, 0, 255}));
+}
+
 TEST(PackExperimental, SpiralFansTheGlyphsAlongATurningArc) {
   struct {
     uint32_t frame;
