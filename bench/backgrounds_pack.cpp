@@ -1,5 +1,5 @@
-// Each pack background of the Geometric, Liquid, Retro, Audio and Cartoon packs: one 1920 x 1080
-// frame built and rasterised (scene and pixels), beside the default project's frame for scale.
+// Each pack background: one 1920 x 1080 frame built and rasterised (scene and pixels), beside the
+// default project's frame for scale.
 // Run by hand: build/bench/bench_backgrounds_pack [--benchmark_filter=bg-aud]
 #include <benchmark/benchmark.h>
 
@@ -64,6 +64,8 @@ int main(int argc, char** argv) {
   for (const auto& bg : backgrounds) {
     const std::string id = bg->describe().id;
     for (const char* prefix : {"bg-geo-", "bg-liq-", "bg-ret-", "bg-aud-", "bg-car-", "bg-cos-",
+                               // Nature and Neon
+                               "bg-nat-", "bg-neo-",
                                // Minimal and Abstract
                                "bg-min-", "bg-abs-"})
       if (id.rfind(prefix, 0) == 0)

@@ -183,6 +183,8 @@ std::vector<std::string> pack_members() {
   for (const auto& bg : all_backgrounds()) {
     const std::string id = bg->describe().id;
     for (const char* prefix : {"bg-geo-", "bg-liq-", "bg-ret-", "bg-aud-", "bg-car-", "bg-cos-",
+                               // Nature and Neon
+                               "bg-nat-", "bg-neo-",
                                // Minimal and Abstract
                                "bg-min-", "bg-abs-"})
       if (id.rfind(prefix, 0) == 0) ids.push_back(id);
