@@ -163,6 +163,8 @@ TEST(TvpackPlayful, XpBarFillsOncePerMinute) {
   EXPECT_NEAR(shape_of<Circle>(s.commands()[3]).center.x, shape_of<Rect>(s.commands()[2]).x1, 1e-9);
   // A new minute empties the bar; a fill under half a pixel draws neither fill nor sparkles.
   for (const double t : {60.0, 0.001}) EXPECT_EQ(kinds(render_tv("tvp-xp-bar", {}, {.time_sec = t})), "FFGG") << t;
+  // A sliver of fill keeps only the sparkle at its end: the others would fall left of the track.
+  EXPECT_EQ(kinds(render_tv("tvp-xp-bar", {}, {.time_sec = 0.3})), "FLFFPFGG");
   // Off the beat the sparkles are gone but the fill stays.
   EXPECT_EQ(kinds(render_tv("tvp-xp-bar", {}, {.time_sec = 30, .frame = 10})), "FLFPFGG");
   // Without the clock the row starts at the block's top.
@@ -184,6 +186,11 @@ TEST(TvpackPlayful, MuncherEatsAndChomps) {
   EXPECT_NEAR(std::get<Circle>(f[0]->shape).radius, 0.6 * r, 1e-9);  // c_0 = m_x: already eaten
   EXPECT_NEAR(std::get<Circle>(f[1]->shape).center.x, x + S - V, 1e-9);
   EXPECT_NEAR(std::get<Circle>(f[1]->shape).radius, r, 1e-9);
+  // The clock follows the muncher but stays over the middle 64 % of the row.
+  for (const auto& [p, centre] : {std::pair{0.0, 0.18}, std::pair{0.5, 0.5}, std::pair{1.0, 0.82}}) {
+    const auto t = glyph_transform(render_tv("tvp-muncher-trail", {}, {.progress = p}));
+    EXPECT_NEAR(t.e + S / 2, x + centre * S, 1e-9) << p;
+  }
   // At the end every pellet is eaten.
   s = render_tv("tvp-muncher-trail", {}, {.progress = 1});
   f = fills(s);
