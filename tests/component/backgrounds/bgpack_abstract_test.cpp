@@ -1,5 +1,5 @@
 // The Abstract pack: its catalogue, layers and vignettes, how counts are rounded and clamped, and per
-// member the geometry it calls out: moire grids without an upper bound, Voronoi rows, the
+// member the geometry it calls out: moire grids past the slider range, Voronoi rows, the
 // spirograph's ellipse, flow steps of one length, index contours, ripple rings, Truchet flips,
 // constellation links within reach, straight stripes and the warped grid's lines and crossings.
 #include <gtest/gtest.h>
@@ -146,9 +146,10 @@ TEST(PackBgAbstract, CountsRoundFloatsThenClamp) {
             fingerprint(spiro.draw(spiro.with({{"beatsPerTurn", 1}}), {6, 10.0f})));
 }
 
-TEST(PackBgAbstract, MoireGridsHaveNoUpperBoundAndKeepAnAlphaFloor) {
+TEST(PackBgAbstract, MoireGridsGrowWithTheCountUpToACapAndKeepAnAlphaFloor) {
   const Subject sub("bg-abs-moire");
-  for (auto [lines, per_grid] : {std::pair{60, 121u}, {2, 9u}, {500, 1001u}}) {
+  // A raw count far past any frame's pixels stops at 10000 lines a side, so the scene stays bounded.
+  for (auto [lines, per_grid] : {std::pair{60.0, 121u}, {2.0, 9u}, {500.0, 1001u}, {1e12, 20001u}}) {
     const render::Scene s = sub.draw(sub.with({{"lines", lines}}), {0, 10.0f, 160, 90});
     EXPECT_EQ(stroked<render::Line>(s).size(), 2 * per_grid) << lines;
   }
