@@ -16,7 +16,6 @@ using namespace pack;
 using namespace pack2;
 
 constexpr double kPi = std::numbers::pi;
-const SpringConfig kLineSpring{1, 16, 150, false};
 
 ComponentMeta faux3d_meta(CatalogueEntry e) {
   e.category = "Faux-3D";
@@ -32,12 +31,6 @@ double frame_of(const LineContext& ctx) { return static_cast<double>(ctx.frame_i
 double beats(const LineContext& ctx) { return beat_frames(ctx.frames_per_beat); }
 double phase(const LineContext& ctx) { return beat_phase(ctx.frame_in_line, ctx.frames_per_beat); }
 double pulse(const LineContext& ctx, double n) { return beat_pulse(ctx.frame_in_line, ctx.frames_per_beat, n); }
-
-// The whole-line envelope s x (1 - e) of the members that draw the block as one piece, with the
-// shared spring and the adaptive settle; not clamped.
-double block_envelope(const LineContext& ctx, double exit_start) {
-  return line_spring(ctx, kLineSpring, adaptive_settle(ctx.line_frames)) * (1.0 - exit_fade(ctx, exit_start));
-}
 
 // A copy count read from a setting: a count that is not finite draws no copies, and a count past
 // the setting's range is held at its top so a bypassed configuration cannot stall a frame.
@@ -111,7 +104,7 @@ class D3Extrude final : public PackTemplate {
  protected:
   void draw_line(render::Scene& scene, const LineContext& ctx) const override {
     const json& cfg = ctx.config;
-    const double m = block_envelope(ctx, 0.82);
+    const double m = line_envelope(ctx, 0.82);
     if (!(m > 0)) return;
     const double depth = read_number(cfg, "depth");
     const int32_t n = copy_count(rounded_count(depth), depth, 60);
@@ -231,7 +224,7 @@ class D3LongShadow final : public PackTemplate {
  protected:
   void draw_line(render::Scene& scene, const LineContext& ctx) const override {
     const json& cfg = ctx.config;
-    const double m = block_envelope(ctx, 0.82);
+    const double m = line_envelope(ctx, 0.82);
     if (!(m > 0)) return;
     const int32_t n = std::clamp(
         truncated_count(read_number(cfg, "shadowLen") * (1.0 + read_number(cfg, "beatPulse") * pulse(ctx, 4))), 4, 120);
@@ -266,7 +259,7 @@ class D3CardFlip final : public PackTemplate {
  protected:
   void draw_line(render::Scene& scene, const LineContext& ctx) const override {
     const json& cfg = ctx.config;
-    const double m = block_envelope(ctx, 0.82);
+    const double m = line_envelope(ctx, 0.82);
     if (!(m > 0)) return;
     const double c = std::cos(2.0 * kPi * frame_of(ctx) / beats(ctx) * read_number(cfg, "flipSpeed"));
     const Rgba face = with_alpha(read_color(cfg, c >= 0 ? "textColor" : "backColor"), std::fmin(m, 1.0));
@@ -297,7 +290,7 @@ class D3DepthParallax final : public PackTemplate {
  protected:
   void draw_line(render::Scene& scene, const LineContext& ctx) const override {
     const json& cfg = ctx.config;
-    const double m = block_envelope(ctx, 0.82);
+    const double m = line_envelope(ctx, 0.82);
     if (!(m > 0)) return;
     const double layers = read_number(cfg, "layers");
     const int32_t n = copy_count(rounded_count(layers), layers, 8);

@@ -199,6 +199,10 @@ TEST(PackFaux3d, GlyphMembersFlipRollZoomFoldAndTilt) {
       SCOPED_TRACE(::testing::Message() << "frame " << c.frame << " fpb " << c.fpb << " " << c.text);
       expect_glyph_member(m, {}, at(c.frame, 90, c.fpb, c.text));
       expect_glyph_member(m, {{"stagger", 0}}, at(c.frame, 90, c.fpb, c.text));
+      LineArgs portrait = at(c.frame, 90, c.fpb, c.text);  // the entry drop of the iso bob follows the text size
+      portrait.width = 360;
+      portrait.height = 640;
+      expect_glyph_member(m, {}, portrait);
     }
   }
   // Edge settings: no wobble, the widest tumble, the largest pulse, no crease shade, the 45° cube.

@@ -245,8 +245,14 @@ TEST(PackWave, LettersMoveAsTheirMemberSays) {
   for (const Member& m : members()) {
     SCOPED_TRACE(m.id);
     for (const Case& c : cases) {
-      SCOPED_TRACE(::testing::Message() << "frame " << c.frame << " fpb " << c.fpb);
-      expect_member_frame(m, {}, at(c.frame, c.frames, c.fpb, c.text));
+      // Landscape, portrait and square frames: only the text size and wrap width change.
+      for (auto [w, h] : {std::pair{640u, 360u}, {360u, 640u}, {400u, 390u}}) {
+        SCOPED_TRACE(::testing::Message() << "frame " << c.frame << " fpb " << c.fpb << " " << w << "x" << h);
+        LineArgs a = at(c.frame, c.frames, c.fpb, c.text);
+        a.width = w;
+        a.height = h;
+        expect_member_frame(m, {}, a);
+      }
     }
   }
 }
