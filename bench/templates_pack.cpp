@@ -35,10 +35,12 @@ bool in_second_packs(const std::string& id) {
   return false;
 }
 
-// The default project with `template_id` (empty keeps the default template) and one line.
-void frame_of(benchmark::State& state, std::string template_id) {
+// The default project with `template_id` (empty keeps the default template), its settings
+// (null keeps the defaults) and one line.
+void frame_of_config(benchmark::State& state, std::string template_id, json config) {
   model::Project p = model::default_project("bench");
   if (!template_id.empty()) p.template_id = template_id;
+  if (!config.is_null()) p.template_config = std::move(config);
   model::LyricLine line;
   line.id = "l";
   line.text = "Every frame is a pure function of its number";
@@ -60,6 +62,24 @@ void frame_of(benchmark::State& state, std::string template_id) {
   state.counters["fps"] = benchmark::Counter(double(state.iterations()), benchmark::Counter::kIsRate);
 }
 
+void frame_of(benchmark::State& state, std::string template_id) { frame_of_config(state, template_id, nullptr); }
+
+// The Particle and Cinematic members once more with every slider at its maximum (most
+// particles, largest glows): their worst frames, as "<id>/max".
+void register_particle_cinematic_maxima() {
+  for (const auto& t : component::all_templates()) {
+    const std::string id = t->describe().id;
+    if (id.rfind("pa-", 0) != 0 && id.rfind("ci-", 0) != 0) continue;
+    json config = json::object();
+    for (const component::ConfigField& f : t->schema().fields) {
+      if (f.control == component::ControlKind::Slider && f.key != "fontScale" && f.max) config[f.key] = *f.max;
+    }
+    benchmark::RegisterBenchmark((id + "/max").c_str(), frame_of_config, id, config)
+        ->Unit(benchmark::kMillisecond)
+        ->UseRealTime();
+  }
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -69,6 +89,7 @@ int main(int argc, char** argv) {
     if (!is_pack_member(id)) continue;
     benchmark::RegisterBenchmark(id.c_str(), frame_of, id)->Unit(benchmark::kMillisecond)->UseRealTime();
   }
+  register_particle_cinematic_maxima();
   benchmark::Initialize(&argc, argv);
   benchmark::RunSpecifiedBenchmarks();
   benchmark::Shutdown();
