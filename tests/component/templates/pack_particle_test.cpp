@@ -464,10 +464,22 @@ TEST(PackParticle, FireflyGlowsAndCoresCloseInOnLettersThenTheText) {
     ASSERT_EQ(glyphs.size(), f.runs());
     EXPECT_EQ(solid(glyphs[0]->brush)->a, quantize8(A * (1 - e)));
   }
-  // No flies: the text alone.
-  const Frame none("pa-firefly", {{"flies", 0}}, at(30));
-  EXPECT_EQ(none.first_glyph(), 0u);
-  EXPECT_FALSE(none.scene.empty());
+}
+
+// No fragments, fireflies or rays for a count of 0 or below; the letters are still drawn.
+TEST(PackParticle, ZeroCountsLeaveOnlyTheLetters) {
+  struct {
+    const char* id;
+    const char* key;
+    double value;
+  } cases[] = {{"pa-disintegrate", "particles", 0}, {"pa-firefly", "flies", 0},     {"pa-firefly", "flies", -2},
+               {"pa-starburst", "rays", 0},         {"pa-sparkle", "dotCount", -1}, {"pa-disintegrate", "particles", 0.9}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(::testing::Message() << c.id << " " << c.key << " " << c.value);
+    const Frame f(c.id, {{c.key, c.value}}, at(30));
+    ASSERT_FALSE(f.scene.empty());
+    EXPECT_EQ(glyph_cmds(f.scene).size(), f.scene.commands().size());
+  }
 }
 
 TEST(PackParticle, StarburstRaysLieUnderEveryGlyphAndVanishAfterTheFlash) {
