@@ -4,6 +4,8 @@
 // Run by hand: build/bench/bench_templates_pack (--benchmark_filter=k- for one pack).
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
+#include <initializer_list>
 #include <string>
 #include <vector>
 
@@ -64,12 +66,12 @@ void frame_of_config(benchmark::State& state, std::string template_id, json conf
 
 void frame_of(benchmark::State& state, std::string template_id) { frame_of_config(state, template_id, nullptr); }
 
-// The Particle and Cinematic members once more with every slider at its maximum (most
-// particles, largest glows): their worst frames, as "<id>/max".
-void register_particle_cinematic_maxima() {
+// The members of the packs with these id prefixes once more with every slider at its maximum
+// (most particles, copies and echoes, largest glows): their worst frames, as "<id>/max".
+void register_maxima(std::initializer_list<const char*> prefixes) {
   for (const auto& t : component::all_templates()) {
     const std::string id = t->describe().id;
-    if (id.rfind("pa-", 0) != 0 && id.rfind("ci-", 0) != 0) continue;
+    if (std::none_of(prefixes.begin(), prefixes.end(), [&](const char* p) { return id.rfind(p, 0) == 0; })) continue;
     json config = json::object();
     for (const component::ConfigField& f : t->schema().fields) {
       if (f.control == component::ControlKind::Slider && f.key != "fontScale" && f.max) config[f.key] = *f.max;
@@ -89,7 +91,8 @@ int main(int argc, char** argv) {
     if (!is_pack_member(id)) continue;
     benchmark::RegisterBenchmark(id.c_str(), frame_of, id)->Unit(benchmark::kMillisecond)->UseRealTime();
   }
-  register_particle_cinematic_maxima();
+  register_maxima({"pa-", "ci-"});  // Particle and Cinematic
+  register_maxima({"ex-"});         // Experimental
   benchmark::Initialize(&argc, argv);
   benchmark::RunSpecifiedBenchmarks();
   benchmark::Shutdown();
