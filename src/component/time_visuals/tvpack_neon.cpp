@@ -256,8 +256,9 @@ class TvxTubeBars final : public TimeVisual {
     const double nd = static_cast<double>(n);
     const double g = std::fmax(0.11 * T, 2.0), G = std::fmax(0.16 * T, 3.0), rowW = nd * g + (nd - 1) * G;
     const bool text = in.on("showText");
-    const double room = text ? 0.18 * T + 0.36 * T : 0.0;
-    const tv::BoxOrigin o = in.place(rowW, T + room);
+    // The gap and the text slot under the tubes, added one after the other to the height.
+    const double gap = text ? 0.18 * T : 0.0, slot = text ? 0.36 * T : 0.0;
+    const tv::BoxOrigin o = in.place(rowW, T + gap + slot);
     const Color off = in.color("offColor"), lit = in.color("litColor");
     const uint64_t L = to_u64(std::floor(in.p * nd));
     const double Z = 0.55 + 0.45 * in.pulse(6);
@@ -398,8 +399,8 @@ class TvxNeonArrow final : public TimeVisual {
     const double nd = static_cast<double>(n);
     const double rowW = 0.55 * S * nd + 0.22 * S * (nd - 1);
     const bool text = in.on("showText");
-    const double room = text ? 0.25 * S + 0.504 * S : 0.0;
-    const tv::BoxOrigin o = in.place(rowW, S + room);
+    const double gap = text ? 0.25 * S : 0.0, slot = text ? 0.504 * S : 0.0;
+    const tv::BoxOrigin o = in.place(rowW, S + gap + slot);
     const Color off = in.color("offColor"), lit = in.color("litColor");
     const uint64_t L = to_u64(std::ceil(in.p * nd));
     const uint64_t head = L > 0 ? L - 1 : 0;

@@ -353,6 +353,18 @@ TEST(TvpackNeon, TubeBarsLightInSequence) {
   for (size_t i = 0; i < 14; ++i) EXPECT_EQ(alpha8(core(s, i)), 242) << i;
 }
 
+// The block's height is the tube height, then the gap, then the text slot, added in that order:
+// at these heights summing the gap and the slot first lands the row one rounding step off.
+TEST(TvpackNeon, TubeBarsBlockHeightAddsGapThenSlot) {
+  const double m = 0.04 * 1920;
+  for (double T : {33.0, 67.0, 121.0}) {
+    const double y = 1080 - m - ((T + 0.18 * T) + 0.36 * T);
+    const auto s = render_tv("tvx-tube-bars", {{"size", T}});
+    EXPECT_EQ(points(core(s, 0))[0].y, y) << T;
+    EXPECT_EQ(glyph_transform(s).f, y + 1.18 * T) << T;
+  }
+}
+
 TEST(TvpackNeon, CountsRoundAndNeverRunAway) {
   const struct {
     json count;
