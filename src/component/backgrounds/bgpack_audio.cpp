@@ -83,16 +83,6 @@ void line(render::Scene& scene, double width, Color c, Point a, Point b) {
   stroke(scene, width, c, render::Line{a, b});
 }
 
-BezPath open_path(const std::vector<Point>& pts) {
-  BezPath p;
-  for (size_t i = 0; i < pts.size(); ++i) {
-    if (i == 0)
-      p.move_to(pts[i]);
-    else
-      p.line_to(pts[i]);
-  }
-  return p;
-}
 
 class BgAudSpectrum final : public Background {
  public:
