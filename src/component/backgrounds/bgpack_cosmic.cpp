@@ -36,8 +36,6 @@ CosmicClock cosmic_clock(const FrameContext& ctx) {
   return CosmicClock{c, c.f / c.B, read_number(ctx.config, "speed"), read_number(ctx.config, "intensity")};
 }
 
-// A computed alpha on the 8-bit grid, min(a, 1) first.
-Color at(Color c, double a) { return c.with_alpha(quantize_alpha(std::clamp(a, 0.0, 1.0))); }
 Color at8(Color c, int byte) { return c.with_alpha(static_cast<float>(byte) * (1.0f / 255.0f)); }
 
 Point dir(double a) { return {std::cos(a), std::sin(a)}; }
@@ -67,7 +65,7 @@ void still_stars(render::Scene& scene, const Canvas& c, int count, int k0, doubl
     const double h1 = element_hash(i, k0), h2 = element_hash(i, k0 + 1);
     const double h3 = element_hash(i, k0 + 2), h4 = element_hash(i, k0 + 3);
     const double r = std::max((r0 + rk * h3) * c.u, 0.4);
-    fill(scene, at(kWhite, std::clamp(a0 + ak * h4, 0.0, 1.0)), Circle{{c.w * h1, c.h * h2}, r});
+    fill(scene, at_alpha(kWhite, std::clamp(a0 + ak * h4, 0.0, 1.0)), Circle{{c.w * h1, c.h * h2}, r});
   }
 }
 
@@ -111,7 +109,7 @@ class BgCosWormhole final : public Background {
       const double q = twist * (1 - t) * kTau + 0.3 * G;
       const double cq = std::cos(q), sq = std::sin(q);
       const Affine T{cq, sq, -0.92 * sq, 0.92 * cq, w / 2, h / 2};
-      stroke(scene, ((1 - t) * 5 + 1) * u * (1 + 0.4 * E), at(lerp_color(ring_a, ring_b, std::clamp(t, 0.0, 1.0)), a),
+      stroke(scene, ((1 - t) * 5 + 1) * u * (1 + 0.4 * E), at_alpha(lerp_color(ring_a, ring_b, std::clamp(t, 0.0, 1.0)), a),
              Circle{{0, 0}, r}, T);
     }
     scene.pop_layer();
@@ -160,7 +158,7 @@ class BgCosPulsar final : public Background {
       if (r < 1) continue;
       const double a = std::clamp(std::pow(1 - t, 1.5) * (0.6 * g.I + 0.3), 0.0, 1.0);
       if (a <= 0.01) continue;
-      stroke(scene, (1 + 4 * (1 - t)) * u, at(ring, a), Circle{c, r});
+      stroke(scene, (1 + 4 * (1 - t)) * u, at_alpha(ring, a), Circle{c, r});
     }
     scene.pop_layer();
     const double BL = 0.6 * read_number(cfg, "beams") * g.D();
@@ -168,7 +166,7 @@ class BgCosPulsar final : public Background {
       push_frame_layer(scene, w, h, Mix::Screen);
       const double theta = Ks * 0.5 * kTau * 0.25;
       const double W = (4 + 4 * E) * u;
-      const Color col = at(beam, (0.25 + 0.4 * E) * g.I);
+      const Color col = at_alpha(beam, (0.25 + 0.4 * E) * g.I);
       for (int j = 0; j < 2; ++j) {
         const double tj = theta + j * kPi;
         const Point side = dir(tj + kPi / 2);
@@ -193,10 +191,10 @@ void planet_ring(render::Scene& scene, const Affine& T, double R, Color colour, 
     const double ri = (1.35 + 0.22 * i) * R, ro = ri + 0.14 * R;
     const Circle band{{0, 0}, (ri + ro) / 2};
     if (back)
-      stroke(scene, ro - ri, at(colour, std::min(1.0, ai * std::clamp(0.7 + 0.3 * std::sin(2 * phi + i), 0.4, 1.0))),
+      stroke(scene, ro - ri, at_alpha(colour, std::min(1.0, ai * std::clamp(0.7 + 0.3 * std::sin(2 * phi + i), 0.4, 1.0))),
              band, T);
     else
-      stroke(scene, 0.6 * (ro - ri), at(colour, std::min(1.0, 0.9 * ai)), band, T);
+      stroke(scene, 0.6 * (ro - ri), at_alpha(colour, std::min(1.0, 0.9 * ai)), band, T);
   }
 }
 
@@ -238,7 +236,7 @@ class BgCosRingedPlanet final : public Background {
       const double r = std::max(u * (0.2 + 0.4 * element_hash(i, 3)), 0.4);
       const double tw = 0.5 + 0.5 * std::sin(kTau * element_hash(i, 7) + 0.5 * g.K * kTau);
       const double a = std::clamp((0.3 + 0.5 * element_hash(i, 4)) * (0.4 + 0.6 * tw), 0.0, 1.0);
-      fill(scene, at(kWhite, a), Circle{{w * element_hash(i, 1), h * element_hash(i, 2)}, r});
+      fill(scene, at_alpha(kWhite, a), Circle{{w * element_hash(i, 1), h * element_hash(i, 2)}, r});
     }
     glow_dot(scene, p.x, p.y, R * (1.25 + 0.25 * E * g.I), glow, 0.4 + 0.3 * g.I);
     planet_ring(scene, T, R, ring, g.I, phi, E, true);
@@ -320,7 +318,7 @@ class BgCosComets final : public Background {
       const Point end{x - sigma * L / len, y - v * L / len};
       stroke(scene, Tw,
              linear(end, {x, y},
-                    {{0.0f, tail2.with_alpha(0)}, {0.5f, at(tail, 0.4 * Y)}, {1.0f, at(head, 0.9 * Y)}}),
+                    {{0.0f, tail2.with_alpha(0)}, {0.5f, at_alpha(tail, 0.4 * Y)}, {1.0f, at_alpha(head, 0.9 * Y)}}),
              render::Line{end, {x, y}});
       glow_dot(scene, x, y, Rh, head, Y);
     }
@@ -372,7 +370,7 @@ class BgCosTwinGalaxy final : public Background {
       const Color col = element_hash(i, 6) > 0.7 ? tint : arm;
       const double rho = Ra * std::pow(t, 0.7) + 4 * u * (element_hash(i, 3) - 0.5);
       const double psi = 6 * wnd * t + (i % 2) * kPi + rot + (0.18 - 0.1 * t) * (element_hash(i, 2) - 0.5);
-      fill(scene, at(col, a), Circle{add(c, dir(psi), rho), std::max(u * (0.4 + 1.2 * q), 0.4)});
+      fill(scene, at_alpha(col, a), Circle{add(c, dir(psi), rho), std::max(u * (0.4 + 1.2 * q), 0.4)});
     }
     scene.pop_layer();
     push_frame_layer(scene, w, h, Mix::Screen);
@@ -433,7 +431,7 @@ class BgCosConstellation final : public Background {
         const double L = std::clamp(1 - 0.25 * dc((i + j) / 2.0), 0.0, 1.0) * g.I;
         const double a = std::clamp(0.6 * L + 0.35 * (1 - d / reach), 0.0, 1.0);
         if (a <= 0.01) continue;
-        stroke(scene, (1.6 * L + 0.4) * u * 0.5, at(lerp_color(line, lit, std::clamp(L, 0.0, 1.0)), a),
+        stroke(scene, (1.6 * L + 0.4) * u * 0.5, at_alpha(lerp_color(line, lit, std::clamp(L, 0.0, 1.0)), a),
                render::Line{p[i], p[j]});
       }
     }
@@ -443,7 +441,7 @@ class BgCosConstellation final : public Background {
       const double t = 0.6 + 0.4 * (0.5 + 0.5 * std::sin(kTau * element_hash(j, 9) + kTau * g.K));
       const double r = (2 * L + 0.8 * element_hash(j, 4) + 0.7) * u;
       if (L > 0.05) glow_dot(scene, p[j].x, p[j].y, 3 * r, lit, 0.8 * L);
-      fill(scene, at(lerp_color(star, lit, std::clamp(L, 0.0, 1.0)), std::clamp((0.4 * L + 0.6) * t, 0.0, 1.0)),
+      fill(scene, at_alpha(lerp_color(star, lit, std::clamp(L, 0.0, 1.0)), std::clamp((0.4 * L + 0.6) * t, 0.0, 1.0)),
            Circle{p[j], std::max(r, 0.4)});
     }
     draw_vignette(scene, w, h, bg, 0.85);
@@ -499,7 +497,7 @@ class BgCosMeteorShower final : public Background {
                        U * travel * d.y + across * nrm.y - 0.2 * diag * d.y};
       const Point tail = add(head, d, -streak);
       const double W = (element_hash(i, 4) + 0.6) * g.c.u;
-      stroke(scene, W, linear(tail, head, {{0.0f, trail.with_alpha(0)}, {1.0f, at(meteor, Y)}}),
+      stroke(scene, W, linear(tail, head, {{0.0f, trail.with_alpha(0)}, {1.0f, at_alpha(meteor, Y)}}),
              render::Line{tail, head});
       glow_dot(scene, head.x, head.y, 2.5 * W, meteor, Y);
     }
@@ -559,7 +557,7 @@ class BgCosOrbitingMoons final : public Background {
       const double near = std::sin(theta) >= 0 ? 1 : 0.5;
       const double Rm = (1.4 * element_hash(i, 8) + 1.6) * u;
       glow_dot(scene, m.x, m.y, 2.2 * Rm, moon, 0.4 * near);
-      fill(scene, at(moon, near), Circle{m, std::max(Rm, 0.4)});
+      fill(scene, at_alpha(moon, near), Circle{m, std::max(Rm, 0.4)});
     }
     scene.pop_layer();
     draw_vignette(scene, w, h, bg, 0.85);
@@ -601,7 +599,7 @@ class BgCosSupernova final : public Background {
     const double R = 0.7 * g.D() * phase;
     if (R > 1) {
       const double a = std::clamp(std::pow(q, 1.5) * g.I, 0.0, 1.0);
-      if (a > 0.01) stroke(scene, (4 * q + 1) * u, at(read_color(cfg, "shockColor"), a), Circle{c, R});
+      if (a > 0.01) stroke(scene, (4 * q + 1) * u, at_alpha(read_color(cfg, "shockColor"), a), Circle{c, R});
     }
     const double len = (60 * read_number(cfg, "rays") * G + 10) * u;
     const double spin = 0.05 * g.s * g.K;
@@ -613,7 +611,7 @@ class BgCosSupernova final : public Background {
       const Point d = dir(i / 28.0 * kTau + spin);
       const Point p0 = add(c, d, 4 * u);
       const Point p1 = add(c, d, (0.8 * element_hash(i, 1) + 0.6) * len + 4 * u);
-      stroke(scene, W, linear(p0, p1, {{0.0f, at(bloom_a, a)}, {1.0f, bloom_b.with_alpha(0)}}), render::Line{p0, p1});
+      stroke(scene, W, linear(p0, p1, {{0.0f, at_alpha(bloom_a, a)}, {1.0f, bloom_b.with_alpha(0)}}), render::Line{p0, p1});
     }
     scene.pop_layer();
     fill_radial_glow(scene, c.x, c.y, (18 * G * g.I + 10) * u * 1.6,
@@ -696,7 +694,7 @@ class BgCosStarNursery final : public Background {
       const double S = (0.6 * T + 0.7) * (element_hash(j, 44) + 0.5) * u;
       const Point p{w * element_hash(j, 41), (0.7 * element_hash(j, 42) + 0.25) * h};
       glow_dot(scene, p.x, p.y, 3 * S, star, 0.6 * a);
-      fill(scene, at(star, a), Circle{p, std::max(0.5 * S, 0.4)});
+      fill(scene, at_alpha(star, a), Circle{p, std::max(0.5 * S, 0.4)});
     }
     scene.pop_layer();
     draw_vignette(scene, w, h, bg, 0.88);
