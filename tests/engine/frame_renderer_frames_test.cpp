@@ -156,11 +156,11 @@ struct Look {
   const char* template_id;
   const char* background_id;
   const char* time_visual_id;
-  bool backdrop;
+  uint32_t still_w = 0, still_h = 0;  // an image backdrop of this size, or none
+  const char* backdrop_config = "{}";
 };
 
-// A still with detail everywhere (so scaling and blurring it show), smaller than the canvas and
-// of another aspect, so cover scales it by a fraction.
+// A still with detail everywhere, so scaling and blurring it show.
 media::BackdropState patterned_still(uint32_t w, uint32_t h) {
   std::vector<uint8_t> px(static_cast<size_t>(w) * h * 4);
   for (uint32_t y = 0; y < h; ++y)
@@ -185,22 +185,26 @@ engine::Composition look(const Look& l, uint32_t w, uint32_t h) {
   // Two overlapping lines, so the frames hold one line entering, two lines, one leaving.
   p.lines = {{"a", "Every frame tells", model::LineKind::Verse, 0.2, 1.2},
              {"b", "the same story twice", model::LineKind::Chorus, 0.9, 2.0}};
-  if (l.backdrop) p.background_video_config = json::parse(R"({"blur":3,"scrim":0.4,"blendMode":"screen"})");
+  p.background_video_config = json::parse(l.backdrop_config);
   engine::Composition c = engine::compose(p);
-  if (l.backdrop) c.backdrop_state = patterned_still(97, 71);
+  if (l.still_w) c.backdrop_state = patterned_still(l.still_w, l.still_h);
   return c;
 }
 
+const Look kLooks[] = {
+    {"defaults", "letter-dance", "ember-glow", "none"},
+    {"neon over disco ball", "neon-sign", "disco-ball", "flip-clock"},
+    {"stacked text", "extrude-3d", "aurora", "tve-ledger"},
+    {"defaults over a blurred backdrop", "letter-dance", "ember-glow", "none", 97, 71,
+     R"({"blur":3,"scrim":0.4,"blendMode":"screen"})"},
+    // A still of the canvas's own size: drawn without scaling.
+    {"defaults over a backdrop", "letter-dance", "ember-glow", "none", 256, 144},
+};
+
 TEST(FrameRendererFrames, EveryWorkerCountGivesTheSameBytes) {
-  const Look looks[] = {
-      {"defaults", "letter-dance", "ember-glow", "none", false},
-      {"neon over disco ball", "neon-sign", "disco-ball", "flip-clock", false},
-      {"stacked text", "extrude-3d", "aurora", "tve-ledger", false},
-      {"defaults over a backdrop", "letter-dance", "ember-glow", "none", true},
-  };
   const uint32_t w = 256, h = 144;
   static component::FontRegistry fonts = component::register_fonts();
-  for (const Look& l : looks) {
+  for (const Look& l : kLooks) {
     engine::Composition c = look(l, w, h);
     ASSERT_EQ(c.lyric_template->describe().id, l.template_id);
     ASSERT_EQ(c.background->describe().id, l.background_id);
@@ -217,6 +221,41 @@ TEST(FrameRendererFrames, EveryWorkerCountGivesTheSameBytes) {
         EXPECT_EQ(diff, 0u) << l.name << ", frame " << frame << ", " << workers << " workers";
       }
     }
+  }
+}
+
+
+// FNV-1a over the frame's bytes.
+uint64_t frame_hash(const std::vector<uint8_t>& px) {
+  uint64_t h = 0xcbf29ce484222325ull;
+  for (uint8_t b : px) h = (h ^ b) * 0x100000001b3ull;
+  return h;
+}
+
+// Speed work must leave the pictures as they are: a few frames of each look, pinned.
+TEST(FrameRendererFrames, PinnedFramesOfTheLooksStayAsTheyWere) {
+  struct Pin {
+    const Look look;
+    uint32_t frame;
+    uint64_t hash;
+  };
+  const Pin pins[] = {
+      {kLooks[0], 12, 0xda3f24f9ed5476e1}, {kLooks[0], 40, 0x61512cceefe92868},
+      {kLooks[1], 12, 0xdda9923c1eaf0b70}, {kLooks[1], 40, 0x316f30a33a657534},
+      {kLooks[2], 12, 0x756be73078f9e31c}, {kLooks[2], 40, 0x126f4e6635393d67},
+      {kLooks[3], 12, 0x1d3a4c12cb2b4703}, {kLooks[3], 40, 0xbbbd774eace5c20b},
+      {kLooks[4], 12, 0x4174bd2fd0e3f0af}, {kLooks[4], 40, 0xfb295c8ce49e8a68},
+  };
+  const uint32_t w = 256, h = 144;
+  static component::FontRegistry fonts = component::register_fonts();
+  for (const Pin& pin : pins) {
+    engine::Composition c = look(pin.look, w, h);
+    Scene scene;
+    engine::build_frame_scene(scene, c, pin.frame, fonts);
+    std::vector<uint8_t> px(size_t{w} * h * 4);
+    rasterise(scene, w, h, px.data());
+    EXPECT_EQ(frame_hash(px), pin.hash) << pin.look.name << ", frame " << pin.frame << ": 0x" << std::hex
+                                        << frame_hash(px);
   }
 }
 
