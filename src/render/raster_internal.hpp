@@ -65,6 +65,9 @@ class Ramp {
   // choice must not depend on the band, so callers make it per command.
   void build_table();
   static constexpr int kTableSize = 1024;
+  // The prebuilt table (kTableSize entries), or null.
+  const uint32_t* table() const { return table_.empty() ? nullptr : table_.data(); }
+  Extend extend() const { return extend_; }
 
  private:
   uint32_t evaluate(float t) const;

@@ -5,6 +5,9 @@
 #include <cmath>
 #include <numbers>
 #include <optional>
+#include <vector>
+
+#include <emmintrin.h>
 
 #include "render/raster_internal.hpp"
 
@@ -159,6 +162,48 @@ struct Conical {
   }
 };
 
+// Padded, tabulated ramps over many pixels, two pixels at a time. Every value is computed with
+// the same operations in the same order as the per-pixel path (map, then the gradient's
+// parameter, then Ramp::at's clamp and index), so the pixels are the same bytes.
+enum class Kind { Linear, Concentric };
+
+template <Kind K>
+void sample_padded(const uint32_t* table, const Affine& m, const PixelBox& box, uint32_t* out, Point o, double ux,
+                   double uy) {
+  const int w = box.width();
+  // m.a * x and m.b * x per column, the first products of map().
+  std::vector<double> ax(static_cast<size_t>(w) + 1), bx(static_cast<size_t>(w) + 1);
+  for (int i = 0; i < w; ++i) {
+    const double x = box.x0 + i + 0.5;
+    ax[i] = m.a * x;
+    bx[i] = m.b * x;
+  }
+  ax[w] = ax[w > 0 ? w - 1 : 0], bx[w] = bx[w > 0 ? w - 1 : 0];  // the odd column's partner
+  const __m128d e = _mm_set1_pd(m.e), f = _mm_set1_pd(m.f), ox = _mm_set1_pd(o.x), oy = _mm_set1_pd(o.y);
+  const __m128d kx = _mm_set1_pd(ux), ky = _mm_set1_pd(uy), zero = _mm_setzero_pd(), one = _mm_set1_pd(1.0);
+  const __m128d steps = _mm_set1_pd(Ramp::kTableSize - 1), half = _mm_set1_pd(0.5);
+  for (int y = box.y0; y < box.y1; ++y) {
+    uint32_t* row = out + static_cast<size_t>(y - box.y0) * w;
+    const double cy = y + 0.5;
+    const __m128d cyc = _mm_set1_pd(m.c * cy), cyd = _mm_set1_pd(m.d * cy);
+    for (int i = 0; i < w; i += 2) {
+      const __m128d px = _mm_add_pd(_mm_add_pd(_mm_loadu_pd(&ax[i]), cyc), e);
+      const __m128d py = _mm_add_pd(_mm_add_pd(_mm_loadu_pd(&bx[i]), cyd), f);
+      const __m128d dx = _mm_sub_pd(px, ox), dy = _mm_sub_pd(py, oy);
+      __m128d t;
+      if constexpr (K == Kind::Linear)
+        t = _mm_add_pd(_mm_mul_pd(dx, kx), _mm_mul_pd(dy, ky));
+      else
+        t = _mm_mul_pd(_mm_sqrt_pd(_mm_add_pd(_mm_mul_pd(dx, dx), _mm_mul_pd(dy, dy))), kx);
+      const int nan = _mm_movemask_pd(_mm_cmpunord_pd(t, t));
+      const __m128d c = _mm_min_pd(_mm_max_pd(t, zero), one);
+      const __m128i idx = _mm_cvttpd_epi32(_mm_add_pd(_mm_mul_pd(c, steps), half));
+      row[i] = nan & 1 ? 0 : table[_mm_cvtsi128_si32(idx)];
+      if (i + 1 < w) row[i + 1] = nan & 2 ? 0 : table[_mm_cvtsi128_si32(_mm_shuffle_epi32(idx, 1))];
+    }
+  }
+}
+
 }  // namespace
 
 bool sample_gradient(const Brush& brush, const Affine& m, float alpha_scale, const PixelBox& box, uint32_t* out,
@@ -170,18 +215,27 @@ bool sample_gradient(const Brush& brush, const Affine& m, float alpha_scale, con
   if (!prebuilt) own.emplace(*stops, extend, alpha_scale);
   const Ramp& ramp = prebuilt ? *prebuilt : *own;
   if (ramp.empty()) return false;
+  const uint32_t* padded_table = ramp.extend() == Extend::Pad ? ramp.table() : nullptr;
   if (const auto* lg = std::get_if<LinearGradient>(&brush)) {
     double dx = lg->end.x - lg->start.x, dy = lg->end.y - lg->start.y;
     double len2 = dx * dx + dy * dy;
     if (!(len2 > 0)) return false;
     double ux = dx / len2, uy = dy / len2;
     Point s = lg->start;
+    if (padded_table) {
+      sample_padded<Kind::Linear>(padded_table, m, box, out, s, ux, uy);
+      return true;
+    }
     for_each_pixel(m, box, out, [&](Point p) { return ramp.at((p.x - s.x) * ux + (p.y - s.y) * uy); });
     return true;
   }
   if (const auto* rg = std::get_if<RadialGradient>(&brush)) {
     Conical con(*rg);
     if (con.degenerate()) return false;
+    if (padded_table && con.concentric_from_point) {
+      sample_padded<Kind::Concentric>(padded_table, m, box, out, con.c0, con.inv_r1, 0);
+      return true;
+    }
     for_each_pixel(m, box, out, [&](Point p) { return ramp.at(con.t_at(p)); });
     return true;
   }

@@ -14,6 +14,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <limits>
 #include <memory>
 #include <atomic>
@@ -299,10 +300,29 @@ cairo_line_join_t join_of(Join j) {
   return CAIRO_LINE_JOIN_ROUND;
 }
 
+// A thread's strip pixels and gradient scratch, kept from strip to strip and frame to frame:
+// fresh buffers of this size would cost a page fault per 4 KB every time.
+struct Workspace {
+  std::vector<uint32_t> pixels;
+  std::unique_ptr<uint32_t[]> scratch;
+  size_t scratch_size = 0;
+};
+Workspace& workspace() {
+  thread_local Workspace w;
+  return w;
+}
+
 class Band {
  public:
   Band(const Scene& scene, const std::vector<Prep>& prep, uint32_t width, int y0, int rows, Color base)
-      : scene_(scene), prep_(prep), width_(static_cast<int>(width)), y0_(y0), rows_(rows) {
+      : scene_(scene),
+        prep_(prep),
+        width_(static_cast<int>(width)),
+        y0_(y0),
+        rows_(rows),
+        pixels_(workspace().pixels),
+        scratch_(workspace().scratch),
+        scratch_size_(workspace().scratch_size) {
     pixels_.assign(static_cast<size_t>(width) * rows, premul_pixel(straight8(base)));
     surface_ = cairo_image_surface_create_for_data(reinterpret_cast<unsigned char*>(pixels_.data()),
                                                    CAIRO_FORMAT_ARGB32, width_, rows_, width_ * 4);
@@ -340,18 +360,25 @@ class Band {
   // Writes the band's rows as straight-alpha RGBA.
   void write_rgba(uint8_t* out) const {
     uint8_t* dst = out + static_cast<size_t>(y0_) * width_ * 4;
-    for (uint32_t px : pixels_) {
-      uint32_t a = px >> 24, r = (px >> 16) & 0xff, g = (px >> 8) & 0xff, b = px & 0xff;
-      if (a != 255 && a != 0) {
+    const size_t n = pixels_.size();
+    const uint32_t* src = pixels_.data();
+    for (size_t i = 0; i < n; ++i) {
+      const uint32_t px = src[i];
+      const uint32_t a = px >> 24;
+      uint32_t v;
+      if (a == 255 || a == 0) {
+        // Opaque (or empty): only the byte order changes, ARGB words to R, G, B, A bytes.
+        v = (px & 0xff00ff00u) | ((px >> 16) & 0xffu) | ((px & 0xffu) << 16);
+      } else {
+        uint32_t r = (px >> 16) & 0xff, g = (px >> 8) & 0xff, b = px & 0xff;
         r = std::min<uint32_t>(255, (r * 255 + a / 2) / a);
         g = std::min<uint32_t>(255, (g * 255 + a / 2) / a);
         b = std::min<uint32_t>(255, (b * 255 + a / 2) / a);
+        v = r | (g << 8) | (b << 16) | (a << 24);
       }
-      dst[0] = static_cast<uint8_t>(r);
-      dst[1] = static_cast<uint8_t>(g);
-      dst[2] = static_cast<uint8_t>(b);
-      dst[3] = static_cast<uint8_t>(a);
-      dst += 4;
+      const uint8_t bytes[4] = {static_cast<uint8_t>(v), static_cast<uint8_t>(v >> 8), static_cast<uint8_t>(v >> 16),
+                                static_cast<uint8_t>(v >> 24)};
+      std::memcpy(dst + 4 * i, bytes, 4);
     }
   }
 
@@ -663,9 +690,9 @@ class Band {
   const Scene& scene_;
   const std::vector<Prep>& prep_;
   int width_, y0_, rows_;
-  std::vector<uint32_t> pixels_;
-  std::unique_ptr<uint32_t[]> scratch_;
-  size_t scratch_size_ = 0;
+  std::vector<uint32_t>& pixels_;
+  std::unique_ptr<uint32_t[]>& scratch_;
+  size_t& scratch_size_;
   cairo_surface_t* surface_ = nullptr;
   cairo_t* cr_ = nullptr;
   std::vector<Layer> layers_;
