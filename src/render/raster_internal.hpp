@@ -114,7 +114,19 @@ struct BlurredRect {
   double profile_y(double y) const;
   double corner_x(double x) const;
   double corner_y(double y) const;
-  double combine(Point p, double px, double py, double gx, double gy) const;
+  double combine(Point p, double px, double py, double gx, double gy) const { return combine(p, px, py, gx, gy, nullptr); }
+
+  // The terms of the corner integration that depend on the row only (at most 16 nodes).
+  struct RowTerms {
+    double qy = 0;
+    double straight = 0;  // the straight rows' share, before the column profile
+    bool has_straight = false;
+    int nodes = 0;
+    double weight[16], reach[16], cosine[16];
+  };
+  RowTerms row_terms(double qy) const;
+  // As above, with the row's terms computed once for many pixels of the row.
+  double combine(Point p, double px, double py, double gx, double gy, const RowTerms* row) const;
 
   Point center;
   double width = 0, height = 0;

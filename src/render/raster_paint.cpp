@@ -345,7 +345,43 @@ double BlurredRect::corner_y(double y) const {
   return gauss(q - a, std_dev) + gauss(q + a, std_dev);
 }
 
-double BlurredRect::combine(Point p, double px, double py, double gx, double gy) const {
+BlurredRect::RowTerms BlurredRect::row_terms(double qy) const {
+  const double hy = height / 2, r = radius, s = std_dev, k = inv_sigma, by = hy - r, bx = width / 2 - r;
+  RowTerms t;
+  t.qy = qy;
+  // Integrate over y: the mass along x is exact for each row of the shape. Rows |y| <= by are
+  // straight, so their part is a plain product; the curved rows are integrated over the corner
+  // angle (y = by + r sin a), which keeps the integrand smooth up to the top of the arc.
+  double lo = std::max(qy - kReach * s, -hy), hi = std::min(qy + kReach * s, hy);
+  {
+    double a = std::max(lo, -by), b = std::min(hi, by);
+    if (b > a) {
+      t.straight = std::erf((b - qy) * k) - std::erf((a - qy) * k);
+      t.has_straight = true;
+    }
+  }
+  auto arc = [&](double ylo, double yhi, double sign) {
+    // Rows with |y| in [ylo, yhi], a part of [by, hy].
+    if (yhi <= ylo) return;
+    double t0 = std::asin(std::clamp((ylo - by) / r, 0.0, 1.0));
+    double t1 = std::asin(std::clamp((yhi - by) / r, 0.0, 1.0));
+    double half = 0.5 * (t1 - t0), mid = 0.5 * (t1 + t0);
+    for (int i = 0; i < 8; ++i) {
+      double th = mid + half * kGLx[i];
+      double c = std::cos(th);
+      double y = sign * (by + r * std::sin(th));
+      t.weight[t.nodes] = kGLw[i] * half * gauss(y - qy, s);
+      t.reach[t.nodes] = bx + r * c;
+      t.cosine[t.nodes] = c;
+      ++t.nodes;
+    }
+  };
+  arc(std::max(lo, by), std::min(hi, hy), 1.0);
+  arc(std::max(-hi, by), std::min(-lo, hy), -1.0);
+  return t;
+}
+
+double BlurredRect::combine(Point p, double px, double py, double gx, double gy, const RowTerms* row) const {
   const double hx = width / 2, hy = height / 2, r = radius, s = std_dev, k = inv_sigma;
   const double qx = std::fabs(p.x - center.x), qy = std::fabs(p.y - center.y);
   if (qx > hx + kReach * s || qy > hy + kReach * s) return 0;
@@ -361,30 +397,14 @@ double BlurredRect::combine(Point p, double px, double py, double gx, double gy)
   if (dist > kReach * s) return 0;
   if (dist < -kReach * s) return clamp_nan(px * py, 0.0, 1.0);
 
-  // Integrate over y: the mass along x is exact for each row of the shape. Rows |y| <= by are
-  // straight, so their part is a plain product; the curved rows are integrated over the corner
-  // angle (y = by + r sin a), which keeps the integrand smooth up to the top of the arc.
-  double lo = std::max(qy - kReach * s, -hy), hi = std::min(qy + kReach * s, hy);
-  double v = 0;
-  {
-    double a = std::max(lo, -by), b = std::min(hi, by);
-    if (b > a) v += px * 0.5 * (std::erf((b - qy) * k) - std::erf((a - qy) * k));
+  RowTerms own;
+  if (!row || row->qy != qy) {
+    own = row_terms(qy);
+    row = &own;
   }
-  auto arc = [&](double ylo, double yhi, double sign) {
-    // Rows with |y| in [ylo, yhi], a part of [by, hy].
-    if (yhi <= ylo) return;
-    double t0 = std::asin(std::clamp((ylo - by) / r, 0.0, 1.0));
-    double t1 = std::asin(std::clamp((yhi - by) / r, 0.0, 1.0));
-    double half = 0.5 * (t1 - t0), mid = 0.5 * (t1 + t0);
-    for (int i = 0; i < 8; ++i) {
-      double th = mid + half * kGLx[i];
-      double c = std::cos(th);
-      double y = sign * (by + r * std::sin(th));
-      v += kGLw[i] * half * gauss(y - qy, s) * edge_profile(qx, bx + r * c, k) * r * c;
-    }
-  };
-  arc(std::max(lo, by), std::min(hi, hy), 1.0);
-  arc(std::max(-hi, by), std::min(-lo, hy), -1.0);
+  double v = 0;
+  if (row->has_straight) v += px * 0.5 * row->straight;
+  for (int i = 0; i < row->nodes; ++i) v += row->weight[i] * edge_profile(qx, row->reach[i], k) * r * row->cosine[i];
   return clamp_nan(v, 0.0, 1.0);
 }
 
@@ -404,11 +424,27 @@ void sample_blurred_rect(const BlurredRect& blur, Rgba8 color, const Affine& m, 
       pxs[i] = blur.profile_x(xs[i]);
       gxs[i] = blur.corner_x(xs[i]);
     }
+    // A pixel's coverage depends on its column only through the distance to the centre line:
+    // a column mirroring an earlier one at exactly that distance takes its value.
+    std::vector<int> twin(w);
+    {
+      std::vector<std::pair<double, int>> order(w);
+      for (int i = 0; i < w; ++i) order[i] = {std::fabs(xs[i] - blur.center.x), i};
+      std::sort(order.begin(), order.end());
+      for (int i = 0; i < w; ++i)
+        twin[order[i].second] = i > 0 && order[i].first == order[i - 1].first ? twin[order[i - 1].second]
+                                                                              : order[i].second;
+    }
+    const bool rounded = blur.radius > blur.std_dev;
+    BlurredRect::RowTerms terms;
     for (int y = box.y0; y < box.y1; ++y) {
       double ly = m.d * (y + 0.5) + m.f;
       double py = blur.profile_y(ly), gy = blur.corner_y(ly);
+      if (rounded) terms = blur.row_terms(std::fabs(ly - blur.center.y));
       uint32_t* row = out + static_cast<size_t>(y - box.y0) * w;
-      for (int i = 0; i < w; ++i) row[i] = shade(blur.combine({xs[i], ly}, pxs[i], py, gxs[i], gy));
+      for (int i = 0; i < w; ++i)
+        row[i] = twin[i] < i ? row[twin[i]]
+                             : shade(blur.combine({xs[i], ly}, pxs[i], py, gxs[i], gy, rounded ? &terms : nullptr));
     }
     return;
   }

@@ -17,6 +17,8 @@
 #include <cstring>
 #include <limits>
 #include <memory>
+#include <mutex>
+#include <array>
 #include <atomic>
 #include <numbers>
 #include <thread>
@@ -142,6 +144,29 @@ double stroke_reach(const StrokeStyle& s, const Affine& t) {
   return 0.5 * s.width * stretch(t) * std::max({s.miter_limit, std::numbers::sqrt2, 1.0}) + 2;
 }
 
+// The premultiplied copies of the last few images drawn, by identity of their pixel buffers
+// (which are immutable): a backdrop still is converted once, not once per frame.
+std::shared_ptr<const std::vector<uint32_t>> premultiplied(const Image& im) {
+  struct Entry {
+    std::weak_ptr<const std::vector<uint8_t>> source;
+    uint32_t width = 0, height = 0;
+    std::shared_ptr<const std::vector<uint32_t>> pixels;
+  };
+  static std::mutex mutex;
+  static std::array<Entry, 4> entries;
+  static size_t next = 0;
+  {
+    std::lock_guard lock(mutex);
+    for (const Entry& e : entries)
+      if (e.pixels && e.width == im.width && e.height == im.height && e.source.lock() == im.pixels) return e.pixels;
+  }
+  auto pixels = std::make_shared<const std::vector<uint32_t>>(premultiply_image(im));
+  std::lock_guard lock(mutex);
+  entries[next] = {im.pixels, im.width, im.height, pixels};
+  next = (next + 1) % entries.size();
+  return pixels;
+}
+
 std::vector<Prep> prepare(const Scene& scene, uint32_t width, uint32_t height) {
   const auto& cmds = scene.commands();
   std::vector<Prep> prep(cmds.size());
@@ -185,8 +210,8 @@ std::vector<Prep> prepare(const Scene& scene, uint32_t width, uint32_t height) {
               return;
             p.bounds = rect_bounds(Rect{0, 0, double(im.width), double(im.height)}, c.transform);
             if (!p.bounds.within_limit() || im.alpha <= 0) return;
-            // Converted once here; the bands only read it.
-            p.image = std::make_shared<const std::vector<uint32_t>>(premultiply_image(im));
+            // Converted once here (and kept while its source lives); the bands only read it.
+            p.image = premultiplied(im);
             p.draw = true;
           } else if constexpr (std::is_same_v<T, GlyphsCmd>) {
             if (!c.font || !std::isfinite(c.font_size) || c.font_size == 0 || !affine_is_invertible(c.transform) ||
@@ -608,6 +633,20 @@ class Band {
     cairo_set_fill_rule(cr_, CAIRO_FILL_RULE_WINDING);
     add_path(to_path(Rect{0, 0, double(c.image.width), double(c.image.height)}), c.transform);
     Affine inv = c.transform.inverse();
+    // Unscaled at whole pixels and opaque: every bilinear sample is exactly its texel, so the
+    // image itself is the source (no per-pixel sampling, no copy).
+    const Affine& t = c.transform;
+    if (t.a == 1 && t.b == 0 && t.c == 0 && t.d == 1 && t.e == std::floor(t.e) && t.f == std::floor(t.f) &&
+        c.image.alpha >= 1 && c.image.width <= 32767 && c.image.height <= 32767) {
+      cairo_surface_t* src = cairo_image_surface_create_for_data(
+          reinterpret_cast<unsigned char*>(const_cast<uint32_t*>(p.image->data())), CAIRO_FORMAT_ARGB32,
+          static_cast<int>(c.image.width), static_cast<int>(c.image.height), static_cast<int>(c.image.width) * 4);
+      cairo_set_source_surface(cr_, src, t.e, t.f);  // user space is the frame
+      cairo_fill(cr_);
+      cairo_set_source_rgba(cr_, 0, 0, 0, 0);
+      cairo_surface_destroy(src);
+      return;
+    }
     paint_path(false, Affine{}, [&](const PixelBox& box, uint32_t* out) {
       sample_image(p.image->data(), c.image.width, c.image.height, inv, c.image.alpha, box, out);
       return true;

@@ -3,6 +3,8 @@
 #include <cmath>
 #include <cstring>
 
+#include <emmintrin.h>
+
 namespace melvox::render {
 namespace {
 
@@ -23,64 +25,59 @@ namespace BufferUsage = gpu::BufferUsage;
 // values are truncated to integers, and four samples are packed per word, the first in the
 // lowest byte. In these floats pure white gives U = V = 127.
 
-struct Rgb {
-  float r, g, b;
-};
-
-// textureLoad of an 8-bit unorm channel (byte / 255) times 255.0, tabulated per byte value.
-struct ScaledTexel {
-  float v[256];
-  ScaledTexel() {
-    for (int b = 0; b < 256; ++b) v[b] = (static_cast<float>(b) / 255.0f) * 255.0f;
-  }
-};
-const ScaledTexel kScaled;
-
-// Texel channels scaled to 0..255; alpha is ignored.
-inline Rgb load_rgb(const uint8_t* texel) { return {kScaled.v[texel[0]], kScaled.v[texel[1]], kScaled.v[texel[2]]}; }
-
-// min(max(v, 0), 255) as the shader's clamp; NaN gives 0 like max(NaN, 0). Written out so the
-// compiler need not call into libm for every sample.
-inline float clamp255(float v) {
-  if (!(v > 0.0f)) return 0.0f;
-  return v > 255.0f ? 255.0f : v;
-}
-
-inline float y_of(Rgb c) {
-  float s = 0.257f * c.r;
-  s = s + 0.504f * c.g;
-  s = s + 0.098f * c.b;
-  s = s + 16.0f;
-  return clamp255(s);
-}
-
-inline float u_of(Rgb c) {
-  float s = -0.148f * c.r;
-  s = s - 0.291f * c.g;
-  s = s + 0.439f * c.b;
-  s = s + 128.0f;
-  return clamp255(s);
-}
-
-inline float v_of(Rgb c) {
-  float s = 0.439f * c.r;
-  s = s - 0.368f * c.g;
-  s = s - 0.071f * c.b;
-  s = s + 128.0f;
-  return clamp255(s);
-}
-
-inline uint32_t pack4(float a, float b, float c, float d) {
-  // Values are clamped to [0, 255], so the conversion truncates toward zero in range.
-  return (static_cast<uint32_t>(a) & 0xffu) | ((static_cast<uint32_t>(b) & 0xffu) << 8) |
-         ((static_cast<uint32_t>(c) & 0xffu) << 16) | ((static_cast<uint32_t>(d) & 0xffu) << 24);
-}
-
 inline void store_le(uint32_t* words, int32_t index, uint32_t value) {
   // Planes are read back as bytes in memory order; little-endian words put `a` first.
   uint8_t bytes[4] = {static_cast<uint8_t>(value), static_cast<uint8_t>(value >> 8),
                       static_cast<uint8_t>(value >> 16), static_cast<uint8_t>(value >> 24)};
   std::memcpy(words + index, bytes, 4);
+}
+
+// Four texels' channels as 32-bit floats: textureLoad of an 8-bit unorm channel (byte / 255)
+// times 255.0. Alpha is ignored.
+struct Rgb4 {
+  __m128 r, g, b;
+};
+inline Rgb4 load_rgb4(const uint8_t* texels) {
+  const __m128i px = _mm_loadu_si128(reinterpret_cast<const __m128i*>(texels));
+  const __m128i low = _mm_set1_epi32(0xff);
+  const __m128 k = _mm_set1_ps(255.0f);
+  auto channel = [&](int shift) {
+    __m128 v = _mm_cvtepi32_ps(_mm_and_si128(_mm_srli_epi32(px, shift), low));
+    return _mm_mul_ps(_mm_div_ps(v, k), k);
+  };
+  return {channel(0), channel(8), channel(16)};
+}
+
+// The shader's formulas on four samples at once, each operation rounded on its own in the
+// shader's order, then min(max(v, 0), 255) (no NaN can come from bytes):
+//   y = 0.257 r + 0.504 g + 0.098 b + 16,  u = -0.148 r - 0.291 g + 0.439 b + 128,
+//   v = 0.439 r - 0.368 g - 0.071 b + 128.
+inline __m128 clamp255_4(__m128 v) { return _mm_min_ps(_mm_max_ps(v, _mm_setzero_ps()), _mm_set1_ps(255.0f)); }
+inline __m128 y_of4(const Rgb4& c) {
+  __m128 s = _mm_mul_ps(_mm_set1_ps(0.257f), c.r);
+  s = _mm_add_ps(s, _mm_mul_ps(_mm_set1_ps(0.504f), c.g));
+  s = _mm_add_ps(s, _mm_mul_ps(_mm_set1_ps(0.098f), c.b));
+  s = _mm_add_ps(s, _mm_set1_ps(16.0f));
+  return clamp255_4(s);
+}
+inline __m128 u_of4(const Rgb4& c) {
+  __m128 s = _mm_mul_ps(_mm_set1_ps(-0.148f), c.r);
+  s = _mm_sub_ps(s, _mm_mul_ps(_mm_set1_ps(0.291f), c.g));
+  s = _mm_add_ps(s, _mm_mul_ps(_mm_set1_ps(0.439f), c.b));
+  s = _mm_add_ps(s, _mm_set1_ps(128.0f));
+  return clamp255_4(s);
+}
+inline __m128 v_of4(const Rgb4& c) {
+  __m128 s = _mm_mul_ps(_mm_set1_ps(0.439f), c.r);
+  s = _mm_sub_ps(s, _mm_mul_ps(_mm_set1_ps(0.368f), c.g));
+  s = _mm_sub_ps(s, _mm_mul_ps(_mm_set1_ps(0.071f), c.b));
+  s = _mm_add_ps(s, _mm_set1_ps(128.0f));
+  return clamp255_4(s);
+}
+// pack4 of four clamped samples: truncated, the first in the lowest byte.
+inline uint32_t pack4v(__m128 v) {
+  const __m128i i = _mm_cvttps_epi32(v);
+  return static_cast<uint32_t>(_mm_cvtsi128_si32(_mm_packus_epi16(_mm_packs_epi32(i, i), _mm_setzero_si128())));
 }
 
 void yuv_main(const gpu::Bindings& b, gpu::Dim3 gid) {
@@ -98,37 +95,34 @@ void yuv_main(const gpu::Bindings& b, gpu::Dim3 gid) {
   const int32_t x0 = gx * 8;
   const int32_t y0 = gy * 2;
 
-  // The block's 8 x 2 colours, loaded once; the luma and chroma steps read the same values.
-  Rgb px[2][8];
+  // The block's 8 x 2 colours, loaded once, four at a time; luma and chroma read the same values.
+  Rgb4 px[2][2];
   for (int32_t r = 0; r < 2; ++r) {
     const uint8_t* row = tex.texel(static_cast<uint32_t>(x0), static_cast<uint32_t>(y0 + r));
-    for (int32_t i = 0; i < 8; ++i) px[r][i] = load_rgb(row + 4 * i);
+    px[r][0] = load_rgb4(row);
+    px[r][1] = load_rgb4(row + 16);
   }
 
   uint32_t* y_plane = b.words(2);
   for (int32_t r = 0; r < 2; ++r) {
-    const int32_t y = y0 + r;
-    const int32_t row_base = y * w4;
-    const Rgb* p = px[r];
-    store_le(y_plane, row_base + gx * 2, pack4(y_of(p[0]), y_of(p[1]), y_of(p[2]), y_of(p[3])));
-    store_le(y_plane, row_base + gx * 2 + 1, pack4(y_of(p[4]), y_of(p[5]), y_of(p[6]), y_of(p[7])));
+    const int32_t row_base = (y0 + r) * w4;
+    store_le(y_plane, row_base + gx * 2, pack4v(y_of4(px[r][0])));
+    store_le(y_plane, row_base + gx * 2 + 1, pack4v(y_of4(px[r][1])));
   }
 
-  float us[4], vs[4];
-  for (int32_t k = 0; k < 4; ++k) {
-    const int32_t bx = 2 * k;
-    const Rgb a = px[0][bx], c = px[0][bx + 1], d = px[1][bx], e = px[1][bx + 1];
-    // The colour is averaged first and converted second.
-    Rgb avg;
-    avg.r = (((a.r + c.r) + d.r) + e.r) * 0.25f;
-    avg.g = (((a.g + c.g) + d.g) + e.g) * 0.25f;
-    avg.b = (((a.b + c.b) + d.b) + e.b) * 0.25f;
-    us[k] = u_of(avg);
-    vs[k] = v_of(avg);
-  }
+  // The colour is averaged first and converted second: (((a + c) + d) + e) * 0.25 per channel,
+  // a and c the top pair of a 2 x 2 block, d and e the bottom pair.
+  auto evens = [](__m128 lo, __m128 hi) { return _mm_shuffle_ps(lo, hi, _MM_SHUFFLE(2, 0, 2, 0)); };
+  auto odds = [](__m128 lo, __m128 hi) { return _mm_shuffle_ps(lo, hi, _MM_SHUFFLE(3, 1, 3, 1)); };
+  auto average = [&](__m128 Rgb4::*ch) {
+    const __m128 a = evens(px[0][0].*ch, px[0][1].*ch), c = odds(px[0][0].*ch, px[0][1].*ch);
+    const __m128 d = evens(px[1][0].*ch, px[1][1].*ch), e = odds(px[1][0].*ch, px[1][1].*ch);
+    return _mm_mul_ps(_mm_add_ps(_mm_add_ps(_mm_add_ps(a, c), d), e), _mm_set1_ps(0.25f));
+  };
+  const Rgb4 avg{average(&Rgb4::r), average(&Rgb4::g), average(&Rgb4::b)};
   const int32_t cidx = gy * w8 + gx;
-  store_le(b.words(3), cidx, pack4(us[0], us[1], us[2], us[3]));
-  store_le(b.words(4), cidx, pack4(vs[0], vs[1], vs[2], vs[3]));
+  store_le(b.words(3), cidx, pack4v(u_of4(avg)));
+  store_le(b.words(4), cidx, pack4v(v_of4(avg)));
 }
 
 }  // namespace

@@ -304,6 +304,24 @@ TEST(Raster, ImageIsPremultipliedAndPlaced) {
   EXPECT_EQ(g.at(3, 3), (Px{100, 50, 25, 255}));
 }
 
+TEST(Raster, EachImageShowsItsOwnPixels) {
+  // Conversions are kept per pixel buffer: a new buffer (perhaps at a freed one's address) and
+  // a buffer drawn again must each show what they hold, also below the first strip of rows.
+  const std::vector<uint8_t> colours[] = {{255, 0, 0, 255, 0, 0, 255, 255}, {0, 255, 0, 255, 255, 255, 0, 255}};
+  for (int round = 0; round < 4; ++round) {
+    const auto& c = colours[round % 2];
+    Image im{2, 1, std::make_shared<std::vector<uint8_t>>(c), 1.0f};
+    for (int again = 0; again < 2; ++again) {
+      Scene s;
+      s.draw_image(im, Affine::translate(1, 70));
+      Frame f = render(s, 4, 72);
+      EXPECT_EQ(f.at(1, 70), (Px{c[0], c[1], c[2], 255})) << round;
+      EXPECT_EQ(f.at(2, 70), (Px{c[4], c[5], c[6], 255})) << round;
+      EXPECT_EQ(f.at(1, 69), (Px{0, 0, 0, 255})) << round;
+    }
+  }
+}
+
 class SquareFont : public GlyphSource {
  public:
   double units_per_em() const override { return 1000; }

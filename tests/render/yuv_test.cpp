@@ -117,5 +117,39 @@ TEST(Yuv, RoundedUpGridWritesOnlyInsideTheFrame) {
     }
 }
 
+
+TEST(Yuv, EveryByteFollowsTheFormulas) {
+  // Each channel takes every byte value in some pixel, with neighbours that differ, so a lane
+  // or block taken in the wrong order shows.
+  const uint32_t w = 1024, h = 2;
+  auto colour = [](uint32_t x, uint32_t y) {
+    return RGB{static_cast<uint8_t>(x), static_cast<uint8_t>(x * 7 + y * 93), static_cast<uint8_t>(255 - x * 5 - y)};
+  };
+  YuvPlanes p = convert(w, h, colour);
+  ASSERT_EQ(p.u.size(), w * h / 4);
+  auto texel = [&](uint32_t x, uint32_t y, int ch) { return (static_cast<float>(colour(x, y)[ch]) / 255.0f) * 255.0f; };
+  auto clamp = [](float v) { return v > 0.0f ? (v > 255.0f ? 255.0f : v) : 0.0f; };
+  for (uint32_t y = 0; y < h; ++y)
+    for (uint32_t x = 0; x < w; ++x) {
+      float s = 0.257f * texel(x, y, 0);
+      s = s + 0.504f * texel(x, y, 1);
+      s = s + 0.098f * texel(x, y, 2);
+      ASSERT_EQ(p.y[y * w + x], static_cast<uint8_t>(clamp(s + 16.0f))) << x << "," << y;
+    }
+  for (uint32_t x = 0; x < w / 2; ++x) {
+    float avg[3];
+    for (int ch = 0; ch < 3; ++ch)
+      avg[ch] = (((texel(2 * x, 0, ch) + texel(2 * x + 1, 0, ch)) + texel(2 * x, 1, ch)) + texel(2 * x + 1, 1, ch)) * 0.25f;
+    float u = -0.148f * avg[0];
+    u = u - 0.291f * avg[1];
+    u = u + 0.439f * avg[2];
+    float v = 0.439f * avg[0];
+    v = v - 0.368f * avg[1];
+    v = v - 0.071f * avg[2];
+    EXPECT_EQ(p.u[x], static_cast<uint8_t>(clamp(u + 128.0f))) << x;
+    EXPECT_EQ(p.v[x], static_cast<uint8_t>(clamp(v + 128.0f))) << x;
+  }
+}
+
 }  // namespace
 }  // namespace melvox::render
