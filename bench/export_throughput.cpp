@@ -46,6 +46,15 @@ double seconds_since(std::chrono::steady_clock::time_point t0) {
   return std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
 }
 
+// Processor time of this process so far (every thread, user and system), in seconds: on a
+// shared machine it says what a frame costs even when the wall clock cannot.
+double cpu_seconds() {
+  struct rusage u {};
+  getrusage(RUSAGE_SELF, &u);
+  auto s = [](const timeval& t) { return static_cast<double>(t.tv_sec) + t.tv_usec / 1e6; };
+  return s(u.ru_utime) + s(u.ru_stime);
+}
+
 [[noreturn]] void die(const std::string& what) {
   std::fprintf(stderr, "error: %s\n", what.c_str());
   std::_Exit(1);
@@ -216,6 +225,7 @@ void open_look_backdrop(engine::Composition& c, const Look& look) {
 
 struct LookFigures {
   double render_fps = 0, encode_fps = 0, export_fps = 0, export_sec = 0, encode_sec = 0;
+  double render_cpu_ms = 0, encode_cpu_ms = 0, export_cpu_ms = 0;  // processor time per frame
   double render_mb = 0, encode_mb = 0, export_mb = 0;
 };
 
@@ -232,12 +242,14 @@ LookFigures run_look(const Look& look, const fs::path& dir) {
     job.backdrop_path = look.backdrop;
     job.backdrop_is_image = true;
     auto t0 = std::chrono::steady_clock::now();
+    const double c0 = cpu_seconds();
     auto result = exporter::run_export(look.project, job, {});
     double sec = seconds_since(t0);
     if (!result) die(result.error().chain());
-    return std::to_string(sec);
+    return std::to_string(sec) + " " + std::to_string(cpu_seconds() - c0);
   });
   f.export_sec = std::stod(ex.text);
+  f.export_cpu_ms = std::stod(ex.text.substr(ex.text.find(' '))) * 1000 / frames;
   f.export_fps = frames / f.export_sec;
   f.export_mb = ex.peak_mb;
 
@@ -248,19 +260,22 @@ LookFigures run_look(const Look& look, const fs::path& dir) {
     engine::Composition c = engine::compose(look.project);
     open_look_backdrop(c, look);
     std::ofstream out(frames_file, std::ios::binary);
-    double sec = 0;
+    double sec = 0, cpu = 0;
     for (uint32_t i = 0; i < frames; ++i) {
       auto t = std::chrono::steady_clock::now();
+      const double c0 = cpu_seconds();
       auto frame = exporter::render_export_frame(*renderer, c, i, true);
       sec += seconds_since(t);
+      cpu += cpu_seconds() - c0;
       if (!frame) die(frame.error().chain());
       auto& yuv = std::get<render::YuvPlanes>(*frame);
       for (const auto* plane : {&yuv.y, &yuv.u, &yuv.v})
         out.write(reinterpret_cast<const char*>(plane->data()), static_cast<std::streamsize>(plane->size()));
     }
-    return std::to_string(sec);
+    return std::to_string(sec) + " " + std::to_string(cpu);
   });
   f.render_fps = frames / std::stod(re.text);
+  f.render_cpu_ms = std::stod(re.text.substr(re.text.find(' '))) * 1000 / frames;
   f.render_mb = re.peak_mb;
 
   // Encoding alone: the same frames straight to the encoder (reading them is not timed).
@@ -271,21 +286,26 @@ LookFigures run_look(const Look& look, const fs::path& dir) {
     const size_t ysize = size_t{kW} * kH, csize = size_t{kW / 2} * (kH / 2);
     std::vector<uint8_t> y(ysize), u(csize), v(csize);
     std::ifstream in(frames_file, std::ios::binary);
-    double sec = 0;
+    double sec = 0, cpu = 0;
     for (uint32_t i = 0; i < frames; ++i) {
       in.read(reinterpret_cast<char*>(y.data()), static_cast<std::streamsize>(ysize));
       in.read(reinterpret_cast<char*>(u.data()), static_cast<std::streamsize>(csize));
       in.read(reinterpret_cast<char*>(v.data()), static_cast<std::streamsize>(csize));
       auto t = std::chrono::steady_clock::now();
+      const double c0 = cpu_seconds();
       if (auto r = media::video_encoder_push_yuv420p(*enc, y, u, v); !r) die(r.error().chain());
       sec += seconds_since(t);
+      cpu += cpu_seconds() - c0;
     }
     auto t = std::chrono::steady_clock::now();
+    const double c0 = cpu_seconds();
     if (auto r = media::video_encoder_finish(std::move(*enc)); !r) die(r.error().chain());
     sec += seconds_since(t);
-    return std::to_string(sec);
+    cpu += cpu_seconds() - c0;
+    return std::to_string(sec) + " " + std::to_string(cpu);
   });
   f.encode_sec = std::stod(en.text);
+  f.encode_cpu_ms = std::stod(en.text.substr(en.text.find(' '))) * 1000 / frames;
   f.encode_fps = frames / f.encode_sec;
   f.encode_mb = en.peak_mb;
   std::error_code ec;
@@ -346,16 +366,18 @@ int main(int argc, char** argv) {
   looks.push_back({"defaults over a 1920x1080 image backdrop", project_with_lines(seconds), write_backdrop(dir)});
   const char* keys[] = {"defaults", "heaviest", "backdrop"};
 
-  std::printf("\n%-58s %8s %8s %8s %8s %9s %9s %9s\n", "look", "render", "encode", "export", "exp/enc", "render MB",
-              "encode MB", "export MB");
+  std::printf("\n%-58s %7s %7s %7s %7s %9s %9s %9s %8s %8s %8s\n", "look", "render", "encode", "export", "exp/enc",
+              "render MB", "encode MB", "export MB", "rend cpu", "enc cpu", "exp cpu");
   for (size_t i = 0; i < looks.size(); ++i) {
     if (!only.empty() && only != keys[i]) continue;
     LookFigures f = run_look(looks[i], dir);
-    std::printf("%-58s %8.1f %8.1f %8.1f %8.2f %9.0f %9.0f %9.0f\n", looks[i].name.c_str(), f.render_fps, f.encode_fps,
-                f.export_fps, f.export_sec / f.encode_sec, f.render_mb, f.encode_mb, f.export_mb);
+    std::printf("%-58s %7.1f %7.1f %7.1f %7.2f %9.0f %9.0f %9.0f %8.1f %8.1f %8.1f\n", looks[i].name.c_str(),
+                f.render_fps, f.encode_fps, f.export_fps, f.export_sec / f.encode_sec, f.render_mb, f.encode_mb,
+                f.export_mb, f.render_cpu_ms, f.encode_cpu_ms, f.export_cpu_ms);
     std::fflush(stdout);
   }
-  std::printf("(frames per second; exp/enc is the export's time over the encode-only time)\n");
+  std::printf("(frames per second; exp/enc is the export's time over the encode-only time; peak memory of each run;\n"
+              " processor milliseconds per frame, all threads)\n");
   std::error_code ec;
   fs::remove_all(dir, ec);
   return 0;
