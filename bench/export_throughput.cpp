@@ -8,6 +8,8 @@
 // Every measurement runs in a child process of its own, so each peak memory is its own and no
 // run warms the caches of the next. Run by hand:
 //   bench_export_throughput [seconds (20)] [--no-list] [--look=defaults|heaviest|backdrop]
+//                           [--heaviest=TEMPLATE,BACKGROUND,TIME_VISUAL]
+// (--heaviest names the heavy look instead of taking it from the list, to compare two builds.)
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -145,7 +147,7 @@ model::Project project_with_lines(double seconds) {
 
 struct Timing {
   std::string kind, id;
-  double ms;
+  double ms, cpu_ms;
 };
 
 // Mean milliseconds of a 1920x1080 RGBA frame of one component, over frames through the entry,
@@ -163,9 +165,11 @@ std::string component_times() {
     (void)r->render_frame_rgba(c, 45);  // fonts, caches
     const uint32_t frames[] = {0, 6, 13, 21, 30, 45, 60, 77, 90, 105};
     auto t0 = std::chrono::steady_clock::now();
+    const double c0 = cpu_seconds();
     for (uint32_t f : frames)
       if (!r->render_frame_rgba(c, f)) die("render " + id);
-    all.push_back({kind, id, seconds_since(t0) * 1000.0 / std::size(frames)});
+    all.push_back({kind, id, seconds_since(t0) * 1000.0 / std::size(frames),
+                   (cpu_seconds() - c0) * 1000.0 / std::size(frames)});
   };
   const engine::RegistrySource templates{component::all_templates, blank_list<component::BackgroundList, BlankBackground>,
                                          blank_list<component::TimeVisualList, BlankTimeVisual>};
@@ -184,7 +188,7 @@ std::string component_times() {
             [](model::Project& p, const std::string& id) { p.time_visual_id = id; });
   std::sort(all.begin(), all.end(), [](const Timing& a, const Timing& b) { return a.ms > b.ms; });
   std::string out;
-  for (const auto& t : all) out += t.kind + " " + t.id + " " + std::to_string(t.ms) + "\n";
+  for (const auto& t : all) out += t.kind + " " + t.id + " " + std::to_string(t.ms) + " " + std::to_string(t.cpu_ms) + "\n";
   return out;
 }
 
@@ -320,14 +324,26 @@ int main(int argc, char** argv) {
   double seconds = 20;
   bool list = true;
   std::string only;
+  // The heaviest look is made of the slowest component of each kind.
+  std::string heavy[3] = {"neon-sign", "disco-ball", "none"};
+  bool heavy_given = false;
   for (int i = 1; i < argc; ++i) {
     std::string a = argv[i];
-    if (a == "--no-list")
+    if (a == "--no-list") {
       list = false;
-    else if (a.rfind("--look=", 0) == 0)
+    } else if (a.rfind("--heaviest=", 0) == 0) {
+      std::string ids = a.substr(11);
+      for (int k = 0; k < 3; ++k) {
+        size_t comma = ids.find(',');
+        heavy[k] = ids.substr(0, comma);
+        ids = comma == std::string::npos ? "" : ids.substr(comma + 1);
+      }
+      heavy_given = true;
+    } else if (a.rfind("--look=", 0) == 0) {
       only = a.substr(7);
-    else
+    } else {
       seconds = std::atof(a.c_str());
+    }
   }
   if (!(seconds > 0)) die("seconds must be positive");
 
@@ -336,10 +352,9 @@ int main(int argc, char** argv) {
   std::printf("export throughput: %ux%u, %u fps, %.0f s, H.264 medium, pipeline depth %llu, %ld cores\n", kW, kH, kFps,
               seconds, static_cast<unsigned long long>(exporter::pipeline_depth_from_env()), sysconf(_SC_NPROCESSORS_ONLN));
 
-  // The heaviest look is made of the slowest component of each kind.
-  std::string heavy[3] = {"neon-sign", "disco-ball", "none"};
   if (list) {
-    std::printf("\nrender time per 1920x1080 frame, each component alone, slowest first:\n");
+    std::printf("\nrender time per 1920x1080 frame, each component alone, slowest first (wall, and processor time of\n"
+                "all threads):\n");
     ChildResult times = in_child(component_times);
     bool seen[3] = {false, false, false};
     size_t pos = 0;
@@ -348,11 +363,12 @@ int main(int argc, char** argv) {
       std::string line = times.text.substr(pos, nl - pos);
       pos = nl == std::string::npos ? times.text.size() : nl + 1;
       char kind[32], id[128];
-      double ms = 0;
-      if (std::sscanf(line.c_str(), "%31s %127s %lf", kind, id, &ms) != 3) continue;
-      std::printf("  %8.2f ms  %-10s %s\n", ms, kind, id);
+      double ms = 0, cpu = 0;
+      if (std::sscanf(line.c_str(), "%31s %127s %lf %lf", kind, id, &ms, &cpu) != 4) continue;
+      std::printf("  %8.2f ms  %8.2f ms cpu  %-10s %s\n", ms, cpu, kind, id);
       int k = std::strcmp(kind, "template") == 0 ? 0 : std::strcmp(kind, "background") == 0 ? 1 : 2;
-      if (!seen[k]) heavy[k] = id, seen[k] = true;
+      if (!seen[k] && !heavy_given) heavy[k] = id;
+      seen[k] = true;
     }
   }
 
