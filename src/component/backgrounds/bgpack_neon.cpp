@@ -176,9 +176,9 @@ class BgNeoLaserGrid final : public Background {
     const double Vd = static_cast<double>(V);
     for (double sigma : {1.0, -1.0}) {
       for (uint64_t j = 0; j < n; ++j) {
-        const double t = wrap01((static_cast<double>(j) + G) / nd);
-        const double y = h / 2 + sigma * t * t * h / 2;
-        stroke_neon_glow(scene, 0, y, w, y, grid, (0.4 + 1.6 * t * t) * u,
+        const double t = wrap01((static_cast<double>(j) + G) / nd), t2 = t * t;
+        const double y = h / 2 + sigma * t2 * h / 2;
+        stroke_neon_glow(scene, 0, y, w, y, grid, (0.4 + 1.6 * t2) * u,
                          (0.5 + 0.5 * I) * std::clamp((1 - 0.2 * t) * fade(t, 0.02, 0.2), 0.0, 1.0));
       }
       for (int64_t k = -V; V > 0 && k <= V; ++k) {

@@ -224,6 +224,31 @@ TEST(PackNeon, LaserLanesFanFromTheHorizonCentre) {
             (std::vector<float>{0.0f, q8(0.35 + 0.25 * std::pow(0.6, 2)), 0.0f}));
 }
 
+// A depth line's width grows with the square of its depth: (0.4 + 1.6 t^2) u, the square taken
+// first. Multiplying 1.6 by t and then by t again rounds differently on many lines.
+TEST(PackNeon, LaserDepthLinesWidenWithTheSquareOfTheirDepth) {
+  const Subject sub("bg-neo-laser-grid");
+  const double w = 160, h = 90, u = 0.9, B = 10;
+  size_t checked = 0;
+  for (uint32_t f = 0; f < 40; ++f) {
+    const render::Scene s = sub.at({f, 10.0f, 160, 90});
+    const auto strokes = all_of<render::StrokeCmd>(s);
+    const double G = 0.5 * 1.0 * (f / B) + 0.12 * bgpack::beat_pulse(f, B, 3);
+    for (int j = 0; j < 16; ++j) {
+      const double t = wrap01((j + G) / 16), y = h / 2 + t * t * h / 2;
+      for (size_t k = 0; k + 2 < strokes.size(); ++k) {
+        const render::Line& l = line_of(strokes[k]);
+        if (l.p0 != (Point{0, y}) || l.p1 != (Point{w, y})) continue;
+        EXPECT_EQ(strokes[k].style.width, 3.2 * ((0.4 + 1.6 * (t * t)) * u)) << f << " " << j;
+        EXPECT_EQ(strokes[k + 1].style.width, 1.8 * ((0.4 + 1.6 * (t * t)) * u)) << f << " " << j;
+        ++checked;
+        break;
+      }
+    }
+  }
+  EXPECT_GT(checked, 500u);  // both grids' lines past the horizon fade, on every frame
+}
+
 TEST(PackNeon, CircuitTracesTurnOneCornerAndShortOnesGetNoPulse) {
   const Subject sub("bg-neo-circuit");
   const double w = 160, h = 90, L = 1.4 * 90;
