@@ -33,18 +33,14 @@ inline void store_le(uint32_t* words, int32_t index, uint32_t value) {
 }
 
 // Four texels' channels as 32-bit floats: textureLoad of an 8-bit unorm channel (byte / 255)
-// times 255.0. Alpha is ignored.
+// times 255.0, which in 32-bit floats gives back every byte value exactly. Alpha is ignored.
 struct Rgb4 {
   __m128 r, g, b;
 };
 inline Rgb4 load_rgb4(const uint8_t* texels) {
   const __m128i px = _mm_loadu_si128(reinterpret_cast<const __m128i*>(texels));
   const __m128i low = _mm_set1_epi32(0xff);
-  const __m128 k = _mm_set1_ps(255.0f);
-  auto channel = [&](int shift) {
-    __m128 v = _mm_cvtepi32_ps(_mm_and_si128(_mm_srli_epi32(px, shift), low));
-    return _mm_mul_ps(_mm_div_ps(v, k), k);
-  };
+  auto channel = [&](int shift) { return _mm_cvtepi32_ps(_mm_and_si128(_mm_srli_epi32(px, shift), low)); };
   return {channel(0), channel(8), channel(16)};
 }
 
