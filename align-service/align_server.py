@@ -275,7 +275,7 @@ def align_words(decoder, pcm, words, tag, skips=()):
         os.unlink(path)
     decoder.set_fsg(tag, fsg)
     decoder.set_search(tag)
-    # One call for the whole utterance: fed in pieces, these bindings count frames on across
+    # One call for the whole utterance: fed in parts, these bindings count frames on across
     # utterances. The call releases the interpreter lock, so /health stays answered meanwhile.
     decoder.start_utt()
     decoder.process_raw(pcm, False, True)

@@ -144,10 +144,10 @@ bool opens_chorus(const U32& label) {
 }
 
 // Notes in brackets are dropped; a closing bracket leaves a space behind.
-U32 clean(const U32& piece) {
+U32 clean(const U32& segment) {
   U32 out;
   int depth = 0;
-  for (char32_t c : piece) {
+  for (char32_t c : segment) {
     if (c == U'[') {
       ++depth;
     } else if (c == U']') {
@@ -204,8 +204,8 @@ std::vector<LyricLine> parse_lyrics(std::string_view text) {
     size_t nl = text.find('\n', start);
     std::string_view raw = text.substr(start, nl == std::string_view::npos ? std::string_view::npos : nl - start);
     while (!raw.empty() && raw.back() == '\r') raw.remove_suffix(1);
-    U32 piece = decode(raw);
-    U32 trimmed = trim(piece);
+    U32 segment = decode(raw);
+    U32 trimmed = trim(segment);
 
     bool header = false;
     if (trimmed.size() >= 2 && trimmed.front() == U'[' && trimmed.back() == U']') {
@@ -220,7 +220,7 @@ std::vector<LyricLine> parse_lyrics(std::string_view text) {
       }
     }
     if (!header) {
-      auto w = words(clean(piece));
+      auto w = words(clean(segment));
       if (!w.empty()) {
         U32 collapsed;
         for (size_t i = 0; i < w.size(); ++i) {

@@ -1,5 +1,5 @@
 #pragma once
-// Pieces of the CPU rasteriser shared between its translation units (not a public API).
+// Parts of the CPU rasteriser shared between its translation units (not a public API).
 #include <array>
 #include <cmath>
 #include <cstdint>

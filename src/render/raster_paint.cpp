@@ -298,7 +298,7 @@ void sample_image(const uint32_t* pixels, uint32_t width, uint32_t height, const
 // The blur is a separable product of erf profiles, Px(x) * Py(y), which is exact for a sharp
 // rectangle. Rounded corners change it only near the corners: small corners (radius up to one
 // standard deviation) are subtracted as point masses at the centroid of the cut-away corner
-// piece; larger corners are integrated along y with the exact erf profile along x.
+// part; larger corners are integrated along y with the exact erf profile along x.
 
 namespace {
 constexpr double kGLx[8] = {-0.9602898564975363, -0.7966664774136267, -0.5255324099163290, -0.1834346424956498,
@@ -307,7 +307,7 @@ constexpr double kGLw[8] = {0.1012285362903763, 0.2223810344533745, 0.3137066458
                             0.3626837833783620, 0.3137066458778873, 0.2223810344533745, 0.1012285362903763};
 // Beyond this many standard deviations the Gaussian's mass is below 8-bit visibility.
 constexpr double kReach = 4.5;
-// Centroid of the piece a rounded corner cuts from its square, as a fraction of the radius,
+// Centroid of the part a rounded corner cuts from its square, as a fraction of the radius,
 // measured from the square's outer corner: 1 - 1 / (6 (1 - pi/4)).
 constexpr double kCornerCentroid = 1.0 - 1.0 / (6.0 * (1.0 - std::numbers::pi / 4.0));
 }  // namespace
@@ -333,7 +333,7 @@ inline double gauss(double t, double s) {
 double BlurredRect::profile_x(double x) const { return edge_profile(std::fabs(x - center.x), width / 2, inv_sigma); }
 double BlurredRect::profile_y(double y) const { return edge_profile(std::fabs(y - center.y), height / 2, inv_sigma); }
 
-// Small corners only: the cut-away pieces' Gaussians at their centroids, per axis.
+// Small corners only: the cut-away parts' Gaussians at their centroids, per axis.
 double BlurredRect::corner_x(double x) const {
   if (radius <= 0 || radius > std_dev) return 0;
   double q = std::fabs(x - center.x), a = width / 2 - kCornerCentroid * radius;

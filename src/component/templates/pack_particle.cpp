@@ -197,7 +197,7 @@ class Confetti final : public PackTemplate {
  protected:
   void draw_line(render::Scene& scene, const LineContext& ctx) const override {
     const json& cfg = ctx.config;
-    // Not clamped: the overshoot brightens the pieces too.
+    // Not clamped: the overshoot brightens the bits too.
     const double A = line_spring(ctx, kLineSpring, adaptive_settle(ctx.line_frames)) * (1.0 - exit_fade(ctx, 0.82));
     if (!(A > 0)) return;
     const Rgba text = read_color(cfg, "textColor");

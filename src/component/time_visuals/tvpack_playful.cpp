@@ -1,4 +1,4 @@
-// The Playful pack: arcade and game HUD pieces as the clock and progress overlay (an XP bar, a
+// The Playful pack: arcade and game HUD elements as the clock and progress overlay (an XP bar, a
 // pellet-eating muncher, health hearts, a bouncing ball, loading blocks, a combo counter, slot
 // reels, a balloon, a rocket between two flags, a candy-striped tube).
 #include <algorithm>

@@ -109,9 +109,9 @@ TEST(PackCartoon, BubblesAndConfettiSizeFactorsWithoutIntensity) {
   const Subject confetti("bg-car-confetti-burst");
   const json calm = confetti.with({{"intensity", 0}, {"fall", 1}});
   // No kick at the beat: the beat frame and the frame after differ only by the fall.
-  const render::Scene pieces = confetti.draw(calm, {0, 10.0f, 160, 90});
-  const auto& piece = fill(pieces, 2);
-  EXPECT_NEAR(piece.transform.e, bgpack::element_hash(0, 3) * 160, 1e-9);
+  const render::Scene bits = confetti.draw(calm, {0, 10.0f, 160, 90});
+  const auto& bit = fill(bits, 2);
+  EXPECT_NEAR(bit.transform.e, bgpack::element_hash(0, 3) * 160, 1e-9);
   EXPECT_EQ(count_of<render::FillCmd>(confetti.at()), 2u + 150u + 1u);
 }
 

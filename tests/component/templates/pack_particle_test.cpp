@@ -296,7 +296,7 @@ TEST(PackParticle, ConfettiBurstsFromTheCentreBehindTheText) {
     const auto fills = f.only<render::FillCmd>();
     const size_t n = num(f.cfg, "count");
     ASSERT_EQ(fills.size(), n);
-    EXPECT_EQ(f.first_glyph(), n) << "pieces lie under the text";
+    EXPECT_EQ(f.first_glyph(), n) << "particles lie under the text";
     const double size = num(f.cfg, "size");
     for (size_t k = 0; k < n; ++k) {
       const auto& r = std::get<render::Rect>(fills[k]->shape);
@@ -313,7 +313,7 @@ TEST(PackParticle, ConfettiBurstsFromTheCentreBehindTheText) {
     EXPECT_EQ(solid(glyphs[0]->brush)->a, quantize8(A));
   }
   auto t = template_by_id("pa-confetti");
-  // Nothing on the first frame; no pieces for a count below 1; pieces but no text for an empty line.
+  // Nothing on the first frame; no particles for a count below 1; particles but no text for an empty line.
   EXPECT_TRUE(render_line(*t, config_with(*t), at(0)).empty());
   EXPECT_TRUE(commands_of<render::FillCmd>(render_line(*t, config_with(*t, {{"count", -3}}), at(20))).empty());
   EXPECT_EQ(commands_of<render::FillCmd>(render_line(*t, config_with(*t, {{"count", 7.9}}), at(20))).size(), 7u);

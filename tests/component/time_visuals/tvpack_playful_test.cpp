@@ -1,4 +1,4 @@
-// The Playful pack: catalogue, and each game piece at the moments its look depends on.
+// The Playful pack: catalogue, and each game element at the moments its look depends on.
 #include <cmath>
 #include <numbers>
 

@@ -1,4 +1,4 @@
-// The Studio pack: catalogue, and each piece of gear at the frames its look depends on.
+// The Studio pack: catalogue, and each item of gear at the frames its look depends on.
 #include <cmath>
 
 #include "component/time_visuals/tvpack_support.hpp"
