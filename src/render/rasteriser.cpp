@@ -13,13 +13,13 @@
 #include <cairo.h>
 
 #include <algorithm>
+#include <array>
+#include <atomic>
 #include <cmath>
 #include <cstring>
 #include <limits>
 #include <memory>
 #include <mutex>
-#include <array>
-#include <atomic>
 #include <numbers>
 #include <thread>
 
@@ -157,8 +157,11 @@ std::shared_ptr<const std::vector<uint32_t>> premultiplied(const Image& im) {
   static size_t next = 0;
   {
     std::lock_guard lock(mutex);
-    for (const Entry& e : entries)
+    for (Entry& e : entries) {
+      // A copy whose source is gone is never asked for again: release it now, not when replaced.
+      if (e.pixels && e.source.expired()) e = Entry{};
       if (e.pixels && e.width == im.width && e.height == im.height && e.source.lock() == im.pixels) return e.pixels;
+    }
   }
   auto pixels = std::make_shared<const std::vector<uint32_t>>(premultiply_image(im));
   std::lock_guard lock(mutex);
