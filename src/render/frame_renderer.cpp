@@ -38,6 +38,7 @@ Result<void> VectorRenderer::render_to_texture(gpu::Device&, gpu::Queue&, const 
   if (params.width == 0 || params.height == 0) return {};
   RasterOptions ro;
   ro.base = params.base_color;
+  ro.rows_done = params.rows_done;
   rasterise(scene, params.width, params.height, t.texels().data(), ro);
   return {};
 }
@@ -118,13 +119,14 @@ void FrameRenderer::ensure_size(uint32_t width, uint32_t height) {
   yuv_converter_.reset();
 }
 
-Result<void> FrameRenderer::render_to_target(const Scene& scene) {
+Result<void> FrameRenderer::render_to_target(const Scene& scene, std::function<void(uint32_t, uint32_t)> rows_done) {
   gpu::Device& dev = device();
   RenderParams params;
   params.base_color = Color{0, 0, 0, 1};
   params.width = width_;
   params.height = height_;
   params.antialiasing = AaMethod::Area;
+  params.rows_done = std::move(rows_done);
   auto r = vector_renderer_->render_to_texture(dev, dev.queue(), scene, target_view_, params);
   if (!r) return fail(render_failed_error(r.error()));
   return {};
@@ -160,10 +162,20 @@ Result<std::vector<uint8_t>> FrameRenderer::render_scene_to_rgba(const Scene& sc
 
 Result<std::optional<YuvPlanes>> FrameRenderer::render_scene_to_yuv420(const Scene& scene) {
   if (!yuv_size_supported(width_, height_)) return std::optional<YuvPlanes>{};
-  MV_TRY_VOID(render_to_target(scene));
   gpu::Device& dev = device();
   if (!yuv_converter_) yuv_converter_ = YuvConverter::create(dev, target_view_, width_, height_);
-  MV_TRY(auto planes, yuv_converter_->convert(dev, dev.queue()));
+  // Each band is converted on its own thread the moment it is drawn, while it is in the cache;
+  // a pass over the whole frame afterwards would read every texel back from memory.
+  const size_t luma = size_t{width_} * height_;
+  YuvPlanes planes;
+  planes.y.resize(luma);
+  planes.u.resize(luma / 4);
+  planes.v.resize(luma / 4);
+  const uint8_t* texels = target_texture_.texels().data();
+  const YuvConverter& converter = *yuv_converter_;
+  MV_TRY_VOID(render_to_target(scene, [&](uint32_t first_row, uint32_t rows) {
+    converter.convert_rows(texels, first_row, rows, planes);
+  }));
   return std::optional<YuvPlanes>(std::move(planes));
 }
 

@@ -40,6 +40,8 @@ struct RenderParams {
   Color base_color{0, 0, 0, 1};
   uint32_t width = 0, height = 0;
   AaMethod antialiasing = AaMethod::Area;
+  // Runs on each finished band of rows while the render is still under way (see RasterOptions).
+  std::function<void(uint32_t first_row, uint32_t rows)> rows_done;
 };
 
 // Replays a Scene with the CPU rasteriser into an RGBA8 storage texture of the device.
@@ -111,7 +113,7 @@ class FrameRenderer {
   friend Result<FrameRenderer> renderer_new(uint32_t width, uint32_t height);
   FrameRenderer() = default;
 
-  Result<void> render_to_target(const Scene& scene);
+  Result<void> render_to_target(const Scene& scene, std::function<void(uint32_t, uint32_t)> rows_done = {});
   void make_target(uint32_t width, uint32_t height);
   component::FontRegistry& fonts();
 

@@ -752,6 +752,7 @@ void rasterise(const Scene& scene, uint32_t width, uint32_t height, uint8_t* out
     Band band(scene, prep, width, y0, n, options.base);
     band.run();
     band.write_rgba(out);
+    if (options.rows_done) options.rows_done(static_cast<uint32_t>(y0), static_cast<uint32_t>(n));
   };
   if (options.workers == 0) {
     parallel_for(strips, draw);

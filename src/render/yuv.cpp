@@ -25,11 +25,11 @@ namespace BufferUsage = gpu::BufferUsage;
 // values are truncated to integers, and four samples are packed per word, the first in the
 // lowest byte. In these floats pure white gives U = V = 127.
 
-inline void store_le(uint32_t* words, int32_t index, uint32_t value) {
+inline void store_le(uint8_t* at, uint32_t value) {
   // Planes are read back as bytes in memory order; little-endian words put `a` first.
   uint8_t bytes[4] = {static_cast<uint8_t>(value), static_cast<uint8_t>(value >> 8),
                       static_cast<uint8_t>(value >> 16), static_cast<uint8_t>(value >> 24)};
-  std::memcpy(words + index, bytes, 4);
+  std::memcpy(at, bytes, 4);
 }
 
 // Four texels' channels as 32-bit floats: textureLoad of an 8-bit unorm channel (byte / 255)
@@ -76,6 +76,32 @@ inline uint32_t pack4v(__m128 v) {
   return static_cast<uint32_t>(_mm_cvtsi128_si32(_mm_packus_epi16(_mm_packs_epi32(i, i), _mm_setzero_si128())));
 }
 
+// One 8 x 2 block: `top` and `bottom` are its two rows of texels; the eight luma samples of
+// each row go to `y_top` and `y_bottom`, the four chroma samples to `u` and `v`.
+inline void convert_block(const uint8_t* top, const uint8_t* bottom, uint8_t* y_top, uint8_t* y_bottom, uint8_t* u,
+                          uint8_t* v) {
+  // The block's 8 x 2 colours, loaded once, four at a time; luma and chroma read the same values.
+  const Rgb4 px[2][2] = {{load_rgb4(top), load_rgb4(top + 16)}, {load_rgb4(bottom), load_rgb4(bottom + 16)}};
+  uint8_t* luma[2] = {y_top, y_bottom};
+  for (int32_t r = 0; r < 2; ++r) {
+    store_le(luma[r], pack4v(y_of4(px[r][0])));
+    store_le(luma[r] + 4, pack4v(y_of4(px[r][1])));
+  }
+
+  // The colour is averaged first and converted second: (((a + c) + d) + e) * 0.25 per channel,
+  // a and c the top pair of a 2 x 2 block, d and e the bottom pair.
+  auto evens = [](__m128 lo, __m128 hi) { return _mm_shuffle_ps(lo, hi, _MM_SHUFFLE(2, 0, 2, 0)); };
+  auto odds = [](__m128 lo, __m128 hi) { return _mm_shuffle_ps(lo, hi, _MM_SHUFFLE(3, 1, 3, 1)); };
+  auto average = [&](__m128 Rgb4::*ch) {
+    const __m128 a = evens(px[0][0].*ch, px[0][1].*ch), c = odds(px[0][0].*ch, px[0][1].*ch);
+    const __m128 d = evens(px[1][0].*ch, px[1][1].*ch), e = odds(px[1][0].*ch, px[1][1].*ch);
+    return _mm_mul_ps(_mm_add_ps(_mm_add_ps(_mm_add_ps(a, c), d), e), _mm_set1_ps(0.25f));
+  };
+  const Rgb4 avg{average(&Rgb4::r), average(&Rgb4::g), average(&Rgb4::b)};
+  store_le(u, pack4v(u_of4(avg)));
+  store_le(v, pack4v(v_of4(avg)));
+}
+
 void yuv_main(const gpu::Bindings& b, gpu::Dim3 gid) {
   const gpu::TextureView& tex = b.texture(0);
   const uint32_t* params = b.words(1);
@@ -90,35 +116,10 @@ void yuv_main(const gpu::Bindings& b, gpu::Dim3 gid) {
 
   const int32_t x0 = gx * 8;
   const int32_t y0 = gy * 2;
-
-  // The block's 8 x 2 colours, loaded once, four at a time; luma and chroma read the same values.
-  Rgb4 px[2][2];
-  for (int32_t r = 0; r < 2; ++r) {
-    const uint8_t* row = tex.texel(static_cast<uint32_t>(x0), static_cast<uint32_t>(y0 + r));
-    px[r][0] = load_rgb4(row);
-    px[r][1] = load_rgb4(row + 16);
-  }
-
-  uint32_t* y_plane = b.words(2);
-  for (int32_t r = 0; r < 2; ++r) {
-    const int32_t row_base = (y0 + r) * w4;
-    store_le(y_plane, row_base + gx * 2, pack4v(y_of4(px[r][0])));
-    store_le(y_plane, row_base + gx * 2 + 1, pack4v(y_of4(px[r][1])));
-  }
-
-  // The colour is averaged first and converted second: (((a + c) + d) + e) * 0.25 per channel,
-  // a and c the top pair of a 2 x 2 block, d and e the bottom pair.
-  auto evens = [](__m128 lo, __m128 hi) { return _mm_shuffle_ps(lo, hi, _MM_SHUFFLE(2, 0, 2, 0)); };
-  auto odds = [](__m128 lo, __m128 hi) { return _mm_shuffle_ps(lo, hi, _MM_SHUFFLE(3, 1, 3, 1)); };
-  auto average = [&](__m128 Rgb4::*ch) {
-    const __m128 a = evens(px[0][0].*ch, px[0][1].*ch), c = odds(px[0][0].*ch, px[0][1].*ch);
-    const __m128 d = evens(px[1][0].*ch, px[1][1].*ch), e = odds(px[1][0].*ch, px[1][1].*ch);
-    return _mm_mul_ps(_mm_add_ps(_mm_add_ps(_mm_add_ps(a, c), d), e), _mm_set1_ps(0.25f));
-  };
-  const Rgb4 avg{average(&Rgb4::r), average(&Rgb4::g), average(&Rgb4::b)};
-  const int32_t cidx = gy * w8 + gx;
-  store_le(b.words(3), cidx, pack4v(u_of4(avg)));
-  store_le(b.words(4), cidx, pack4v(v_of4(avg)));
+  auto byte_at = [&](uint32_t binding, int32_t word) { return reinterpret_cast<uint8_t*>(b.words(binding) + word); };
+  convert_block(tex.texel(static_cast<uint32_t>(x0), static_cast<uint32_t>(y0)),
+                tex.texel(static_cast<uint32_t>(x0), static_cast<uint32_t>(y0 + 1)), byte_at(2, y0 * w4 + gx * 2),
+                byte_at(2, (y0 + 1) * w4 + gx * 2), byte_at(3, gy * w8 + gx), byte_at(4, gy * w8 + gx));
 }
 
 }  // namespace
@@ -196,6 +197,21 @@ Result<YuvPlanes> YuvConverter::convert(gpu::Device& device, gpu::Queue& queue) 
   MV_TRY(planes.u, read_back_plane(device, u_readback_));
   MV_TRY(planes.v, read_back_plane(device, v_readback_));
   return planes;
+}
+
+void YuvConverter::convert_rows(const uint8_t* texels, uint32_t first_row, uint32_t rows, YuvPlanes& planes) const {
+  const size_t w = width_, w8 = width_ / 8;
+  for (uint32_t gy = first_row / 2; gy < (first_row + rows) / 2 && gy < height_ / 2; ++gy) {
+    const size_t y0 = size_t{gy} * 2;
+    const uint8_t* top = texels + y0 * w * 4;
+    const uint8_t* bottom = top + w * 4;
+    uint8_t* y_top = planes.y.data() + y0 * w;
+    uint8_t* y_bottom = y_top + w;
+    uint8_t* u = planes.u.data() + size_t{gy} * (w / 2);
+    uint8_t* v = planes.v.data() + size_t{gy} * (w / 2);
+    for (size_t gx = 0; gx < w8; ++gx)
+      convert_block(top + gx * 32, bottom + gx * 32, y_top + gx * 8, y_bottom + gx * 8, u + gx * 4, v + gx * 4);
+  }
 }
 
 Result<std::vector<uint8_t>> read_back_plane(gpu::Device& device, const gpu::Buffer& buffer) {

@@ -28,6 +28,11 @@ class YuvConverter {
   // Converts what the texture holds now; the frame's rendering has been submitted before.
   Result<YuvPlanes> convert(gpu::Device& device, gpu::Queue& queue) const;
 
+  // The same conversion, on the host, of the rows [first_row, first_row + rows) of tightly packed
+  // RGBA texels into planes of this size; first_row and rows are even. The renderer runs it on
+  // each strip as soon as the strip is drawn, while its pixels are still in the cache.
+  void convert_rows(const uint8_t* texels, uint32_t first_row, uint32_t rows, YuvPlanes& planes) const;
+
   // Workgroups dispatched for a size: one invocation per 8 x 2 block, 8 x 8 invocations per group.
   static gpu::Dim3 workgroup_grid(uint32_t width, uint32_t height);
 

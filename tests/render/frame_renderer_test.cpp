@@ -160,6 +160,31 @@ TEST(FrameRenderer, RgbaAndYuvAgreeThroughTheConversion) {
     }
 }
 
+TEST(FrameRenderer, BandsConvertedAsTheyAreDrawnMatchTheDeviceKernel) {
+  // Several bands of 64 rows and a short last one; each band is converted on the thread that
+  // drew it, and the planes are those of the kernel run over the finished texture.
+  for (auto [w, h] : {std::pair<uint32_t, uint32_t>{136, 150}, {8, 2}, {64, 128}}) {
+    Scene s;
+    fill_rect(s, 0, 0, w, h, Color::rgba8(20, 30, 40));
+    LinearGradient g;
+    g.start = {0, 0};
+    g.end = {static_cast<double>(w), static_cast<double>(h)};
+    g.stops = {{0.0f, Color::rgba8(255, 0, 80)}, {1.0f, Color::rgba8(0, 200, 255, 120)}};
+    s.fill(FillRule::NonZero, Affine::identity(), g, std::nullopt, Rect{1.5, 0.25, w - 3.0, h - 0.75});
+    s.fill(FillRule::NonZero, Affine::identity(), Color::rgba8(250, 250, 10, 200), std::nullopt,
+           Circle{{w * 0.6, h * 0.4}, h * 0.3});
+
+    FrameRenderer r = make(w, h);
+    auto fused = r.render_scene_to_yuv420(s);
+    ASSERT_TRUE(fused && fused->has_value()) << w << "x" << h;
+    auto kernel = r.yuv_converter()->convert(r.device(), r.device().queue());
+    ASSERT_TRUE(kernel) << kernel.error().chain();
+    EXPECT_EQ((*fused)->y, kernel->y) << w << "x" << h;
+    EXPECT_EQ((*fused)->u, kernel->u) << w << "x" << h;
+    EXPECT_EQ((*fused)->v, kernel->v) << w << "x" << h;
+  }
+}
+
 TEST(FrameRenderer, SizeBeyondTheDeviceFailsTheRenderInsteadOfAllocating) {
   FrameRenderer r = make(8, 2);
   r.ensure_size(100000, 2);
