@@ -92,8 +92,9 @@ struct PixelBox {
 // Fills `out` (box.width() * box.height() pixels, rows top to bottom) with the brush sampled
 // at pixel centres. Returns false when the brush draws nothing anywhere (degenerate geometry).
 // `ramp`, when given, is the brush's prebuilt ramp (with `alpha_scale` already applied).
+// `drawn`, when given, may be narrowed to a box outside which every pixel written is clear.
 bool sample_gradient(const Brush& brush, const Affine& device_to_brush, float alpha_scale, const PixelBox& box,
-                     uint32_t* out, const Ramp* ramp = nullptr);
+                     uint32_t* out, const Ramp* ramp = nullptr, PixelBox* drawn = nullptr);
 // The stops and extend mode of a gradient brush, or null for a solid colour.
 const std::vector<ColorStop>* gradient_stops(const Brush& brush, Extend* extend);
 

@@ -167,9 +167,168 @@ struct Conical {
 // parameter, then Ramp::at's clamp and index), so the pixels are the same bytes.
 enum class Kind { Linear, Concentric };
 
+// Where along one row a padded ramp is certain to give one of its end colours, so those pixels
+// need no evaluation: most of a glow or a vignette is a single colour (often clear). A run is
+// taken only where the gradient's parameter is beyond the threshold by far more than any
+// rounding of the per-pixel path, proven at the run's end pixels (the parameter is monotone or
+// convex along a row), so the bytes are those the per-pixel path gives.
+struct RowSegment {
+  int begin, end;
+  int kind;  // 0: evaluate, 1: the table's first entry, 2: its last entry
+};
+
+class EndRuns {
+ public:
+  static constexpr int kEval = 0, kFirst = 1, kLast = 2;
+
+  EndRuns(Kind kind, const uint32_t* table, const Affine& m, const PixelBox& box, Point o, double ux, double uy)
+      : kind_(kind), m_(m), box_(box), o_(o), ux_(ux), uy_(uy) {
+    constexpr int n = Ramp::kTableSize;
+    int lo = 0, hi = n - 1;
+    while (lo + 1 < n && table[lo + 1] == table[0]) ++lo;
+    while (hi > 0 && table[hi - 1] == table[n - 1]) --hi;
+    // The index is trunc(clamp(t, 0, 1) * (n - 1) + 0.5): it is at most lo below t_first and
+    // at least hi from t_last on.
+    const double t_first = (lo + 0.5) / (n - 1), t_last = (hi - 0.5) / (n - 1);
+    usable_ = m.is_finite() && std::isfinite(o.x) && std::isfinite(o.y) && std::isfinite(ux) && std::isfinite(uy) &&
+              hi > 0 && lo < n - 1;
+    if (!usable_) return;
+    const double xmax = std::max(std::fabs(box.x0 + 0.5), std::fabs(box.x1 + 0.5));
+    const double ymax = std::max(std::fabs(box.y0 + 0.5), std::fabs(box.y1 + 0.5));
+    // Magnitude of the terms summed for a pixel's brush point: its rounding is a few units of
+    // the last place of this.
+    const double sx = std::fabs(m.a) * xmax + std::fabs(m.c) * ymax + std::fabs(m.e) + std::fabs(o.x);
+    const double sy = std::fabs(m.b) * xmax + std::fabs(m.d) * ymax + std::fabs(m.f) + std::fabs(o.y);
+    constexpr double k = 1e-9;
+    if (kind == Kind::Concentric) {
+      // q is the squared distance from the centre; t = sqrt(q) * ux.
+      const double r_first = t_first / ux, r_last = t_last / ux, s2 = (sx + sy) * (sx + sy);
+      q_first_ = r_first * r_first * (1 - k) - k * s2;
+      q_last_ = r_last * r_last * (1 + k) + k * s2;
+      if (!(ux > 0) || !std::isfinite(q_last_)) usable_ = false;
+    } else {
+      const double slack = k * (1 + std::fabs(ux) * sx + std::fabs(uy) * sy);
+      q_first_ = t_first - slack;
+      q_last_ = t_last + slack;
+      if (!std::isfinite(q_last_) || !std::isfinite(q_first_)) usable_ = false;
+    }
+  }
+
+  // The row's runs, left to right, covering [0, width).
+  int plan(int y, RowSegment* out) const {
+    const int w = box_.width();
+    if (!usable_) return one(out, 0, w, kEval);
+    using LD = long double;
+    const LD cy = y + 0.5L;
+    const LD k1 = LD(m_.c) * cy + m_.e - o_.x, k2 = LD(m_.d) * cy + m_.f - o_.y;
+    // Pixel i's centre is at x = box.x0 + i + 0.5.
+    auto x_of = [&](LD i) { return box_.x0 + i + 0.5L; };
+    if (kind_ == Kind::Linear) {
+      const LD alpha = LD(ux_) * m_.a + LD(uy_) * m_.b, beta = LD(ux_) * k1 + LD(uy_) * k2;
+      auto q = [&](int i) { return alpha * x_of(i) + beta; };
+      if (alpha == 0) {
+        const LD v = q(0);
+        return one(out, 0, w, v >= q_last_ ? kLast : v <= q_first_ ? kFirst : kEval);
+      }
+      // q rises (or falls) along the row: the first colour on one side, the last on the other.
+      const int low_kind = alpha > 0 ? kFirst : kLast, high_kind = alpha > 0 ? kLast : kFirst;
+      const LD low_q = alpha > 0 ? q_first_ : q_last_, high_q = alpha > 0 ? q_last_ : q_first_;
+      auto index_at = [&](LD qv) { return (qv - beta) / alpha - box_.x0 - 0.5L; };  // fractional pixel index
+      // Pixels [0, a) are on the low side, [b, w) on the high side.
+      int a = clamp_index(std::floor(index_at(low_q)) - 1, w), b = clamp_index(std::ceil(index_at(high_q)) + 1, w);
+      auto low_ok = [&](int i) { return alpha > 0 ? q(i) <= q_first_ : q(i) >= q_last_; };
+      auto high_ok = [&](int i) { return alpha > 0 ? q(i) >= q_last_ : q(i) <= q_first_; };
+      if (a > 0 && !low_ok(a - 1)) a = 0;
+      if (b < w && !high_ok(b)) b = w;
+      if (a > b) a = b;
+      int n = 0;
+      if (a > 0) out[n++] = {0, a, low_kind};
+      if (b > a) out[n++] = {a, b, kEval};
+      if (w > b) out[n++] = {b, w, high_kind};
+      return n;
+    }
+    // Concentric: q(x) = (a x + k1)^2 + (b x + k2)^2 = A x^2 + B x + C, convex along the row.
+    const LD A = LD(m_.a) * m_.a + LD(m_.b) * m_.b, B = 2 * (LD(m_.a) * k1 + LD(m_.b) * k2), C = k1 * k1 + k2 * k2;
+    if (!(A > 0)) return one(out, 0, w, kEval);
+    auto q = [&](int i) {
+      const LD x = x_of(i), dx = LD(m_.a) * x + k1, dy = LD(m_.b) * x + k2;
+      return dx * dx + dy * dy;
+    };
+    const LD vertex = -B / (2 * A) - box_.x0 - 0.5L;  // as a fractional pixel index
+    // Last colour outside [l, r): left of l q falls towards the vertex, right of r it rises.
+    int l = 0, r = w;
+    const LD disc_last = B * B - 4 * A * (C - q_last_);
+    if (disc_last < 0) {
+      // Beyond the threshold all along: the pixel nearest the vertex is the row's lowest.
+      const int near = clamp_index(std::round(vertex), w - 1);
+      if (q(near) >= q_last_) return one(out, 0, w, kLast);
+    } else {
+      const LD root = std::sqrt(disc_last) / (2 * A);
+      l = count_through(std::floor(vertex - root) - 1, w);  // pixels [0, l) are outside
+      r = clamp_index(std::ceil(vertex + root) + 1, w);     // pixels [r, w) are outside
+      if (l > 0 && !(l - 1 <= vertex && q(l - 1) >= q_last_)) l = 0;
+      if (r < w && !(r >= vertex && q(r) >= q_last_)) r = w;
+      if (l > r) l = r;
+    }
+    // First colour on [f0, f1): q's largest values there are at the ends.
+    int f0 = 0, f1 = 0;
+    const LD disc_first = B * B - 4 * A * (C - q_first_);
+    if (q_first_ > 0 && disc_first > 0) {
+      const LD root = std::sqrt(disc_first) / (2 * A);
+      f0 = clamp_index(std::ceil(vertex - root) + 1, w);
+      f1 = count_through(std::floor(vertex + root) - 1, w);
+      if (f0 < f1 && !(q(f0) <= q_first_ && q(f1 - 1) <= q_first_)) f0 = f1 = 0;
+      f0 = std::max(f0, l), f1 = std::min(f1, r);
+    }
+    int n = 0;
+    if (l > 0) out[n++] = {0, l, kLast};
+    if (f0 < f1) {
+      if (f0 > l) out[n++] = {l, f0, kEval};
+      out[n++] = {f0, f1, kFirst};
+      if (r > f1) out[n++] = {f1, r, kEval};
+    } else if (r > l) {
+      out[n++] = {l, r, kEval};
+    }
+    if (w > r) out[n++] = {r, w, kLast};
+    return n;
+  }
+
+ private:
+  static int one(RowSegment* out, int b, int e, int kind) {
+    out[0] = {b, e, kind};
+    return e > b ? 1 : 0;
+  }
+  // The pixels up to and including index `last` (possibly huge, negative or not finite), as a
+  // count in [0, limit].
+  static int count_through(long double last, int limit) {
+    if (!(last >= 0)) return 0;
+    return last >= limit - 1 ? limit : static_cast<int>(last) + 1;
+  }
+  // A fractional index (possibly huge or not finite) as a count in [0, limit].
+  static int clamp_index(long double v, int limit) {
+    if (!(v > 0)) return 0;
+    return v >= limit ? limit : static_cast<int>(v);
+  }
+
+  Kind kind_;
+  const Affine& m_;
+  const PixelBox& box_;
+  Point o_;
+  double ux_, uy_;
+  bool usable_ = false;
+  long double q_first_ = 0, q_last_ = 0;
+};
+
+inline void fill_pixels(uint32_t* p, int n, uint32_t v) {
+  const __m128i four = _mm_set1_epi32(static_cast<int>(v));
+  int i = 0;
+  for (; i + 4 <= n; i += 4) _mm_storeu_si128(reinterpret_cast<__m128i*>(p + i), four);
+  for (; i < n; ++i) p[i] = v;
+}
+
 template <Kind K>
 void sample_padded(const uint32_t* table, const Affine& m, const PixelBox& box, uint32_t* out, Point o, double ux,
-                   double uy) {
+                   double uy, PixelBox* drawn) {
   const int w = box.width();
   // m.a * x and m.b * x per column, the first products of map().
   std::vector<double> ax(static_cast<size_t>(w) + 1), bx(static_cast<size_t>(w) + 1);
@@ -182,32 +341,49 @@ void sample_padded(const uint32_t* table, const Affine& m, const PixelBox& box, 
   const __m128d e = _mm_set1_pd(m.e), f = _mm_set1_pd(m.f), ox = _mm_set1_pd(o.x), oy = _mm_set1_pd(o.y);
   const __m128d kx = _mm_set1_pd(ux), ky = _mm_set1_pd(uy), zero = _mm_setzero_pd(), one = _mm_set1_pd(1.0);
   const __m128d steps = _mm_set1_pd(Ramp::kTableSize - 1), half = _mm_set1_pd(0.5);
+  const EndRuns runs(K, table, m, box, o, ux, uy);
+  const uint32_t ends[3] = {0, table[0], table[Ramp::kTableSize - 1]};
+  RowSegment segments[5];
+  PixelBox used{box.x1, box.y1, box.x0, box.y0};  // grows around every pixel that may not be clear
   for (int y = box.y0; y < box.y1; ++y) {
     uint32_t* row = out + static_cast<size_t>(y - box.y0) * w;
     const double cy = y + 0.5;
     const __m128d cyc = _mm_set1_pd(m.c * cy), cyd = _mm_set1_pd(m.d * cy);
-    for (int i = 0; i < w; i += 2) {
-      const __m128d px = _mm_add_pd(_mm_add_pd(_mm_loadu_pd(&ax[i]), cyc), e);
-      const __m128d py = _mm_add_pd(_mm_add_pd(_mm_loadu_pd(&bx[i]), cyd), f);
-      const __m128d dx = _mm_sub_pd(px, ox), dy = _mm_sub_pd(py, oy);
-      __m128d t;
-      if constexpr (K == Kind::Linear)
-        t = _mm_add_pd(_mm_mul_pd(dx, kx), _mm_mul_pd(dy, ky));
-      else
-        t = _mm_mul_pd(_mm_sqrt_pd(_mm_add_pd(_mm_mul_pd(dx, dx), _mm_mul_pd(dy, dy))), kx);
-      const int nan = _mm_movemask_pd(_mm_cmpunord_pd(t, t));
-      const __m128d c = _mm_min_pd(_mm_max_pd(t, zero), one);
-      const __m128i idx = _mm_cvttpd_epi32(_mm_add_pd(_mm_mul_pd(c, steps), half));
-      row[i] = nan & 1 ? 0 : table[_mm_cvtsi128_si32(idx)];
-      if (i + 1 < w) row[i + 1] = nan & 2 ? 0 : table[_mm_cvtsi128_si32(_mm_shuffle_epi32(idx, 1))];
+    const int count = runs.plan(y, segments);
+    for (int s = 0; s < count; ++s) {
+      const RowSegment seg = segments[s];
+      if (seg.kind == EndRuns::kEval || ends[seg.kind] != 0) {
+        used.x0 = std::min(used.x0, box.x0 + seg.begin), used.x1 = std::max(used.x1, box.x0 + seg.end);
+        used.y0 = std::min(used.y0, y), used.y1 = std::max(used.y1, y + 1);
+      }
+      if (seg.kind != EndRuns::kEval) {
+        fill_pixels(row + seg.begin, seg.end - seg.begin, ends[seg.kind]);
+        continue;
+      }
+      for (int i = seg.begin; i < seg.end; i += 2) {
+        const __m128d px = _mm_add_pd(_mm_add_pd(_mm_loadu_pd(&ax[i]), cyc), e);
+        const __m128d py = _mm_add_pd(_mm_add_pd(_mm_loadu_pd(&bx[i]), cyd), f);
+        const __m128d dx = _mm_sub_pd(px, ox), dy = _mm_sub_pd(py, oy);
+        __m128d t;
+        if constexpr (K == Kind::Linear)
+          t = _mm_add_pd(_mm_mul_pd(dx, kx), _mm_mul_pd(dy, ky));
+        else
+          t = _mm_mul_pd(_mm_sqrt_pd(_mm_add_pd(_mm_mul_pd(dx, dx), _mm_mul_pd(dy, dy))), kx);
+        const int nan = _mm_movemask_pd(_mm_cmpunord_pd(t, t));
+        const __m128d c = _mm_min_pd(_mm_max_pd(t, zero), one);
+        const __m128i idx = _mm_cvttpd_epi32(_mm_add_pd(_mm_mul_pd(c, steps), half));
+        row[i] = nan & 1 ? 0 : table[_mm_cvtsi128_si32(idx)];
+        if (i + 1 < seg.end) row[i + 1] = nan & 2 ? 0 : table[_mm_cvtsi128_si32(_mm_shuffle_epi32(idx, 1))];
+      }
     }
   }
+  if (drawn) *drawn = used.empty() ? PixelBox{} : used;
 }
 
 }  // namespace
 
 bool sample_gradient(const Brush& brush, const Affine& m, float alpha_scale, const PixelBox& box, uint32_t* out,
-                     const Ramp* prebuilt) {
+                     const Ramp* prebuilt, PixelBox* drawn) {
   Extend extend = Extend::Pad;
   const auto* stops = gradient_stops(brush, &extend);
   if (!stops) return false;
@@ -223,7 +399,7 @@ bool sample_gradient(const Brush& brush, const Affine& m, float alpha_scale, con
     double ux = dx / len2, uy = dy / len2;
     Point s = lg->start;
     if (padded_table) {
-      sample_padded<Kind::Linear>(padded_table, m, box, out, s, ux, uy);
+      sample_padded<Kind::Linear>(padded_table, m, box, out, s, ux, uy, drawn);
       return true;
     }
     for_each_pixel(m, box, out, [&](Point p) { return ramp.at((p.x - s.x) * ux + (p.y - s.y) * uy); });
@@ -233,7 +409,7 @@ bool sample_gradient(const Brush& brush, const Affine& m, float alpha_scale, con
     Conical con(*rg);
     if (con.degenerate()) return false;
     if (padded_table && con.concentric_from_point) {
-      sample_padded<Kind::Concentric>(padded_table, m, box, out, con.c0, con.inv_r1, 0);
+      sample_padded<Kind::Concentric>(padded_table, m, box, out, con.c0, con.inv_r1, 0, drawn);
       return true;
     }
     for_each_pixel(m, box, out, [&](Point p) { return ramp.at(con.t_at(p)); });

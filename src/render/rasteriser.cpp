@@ -523,18 +523,22 @@ class Band {
       scratch_.reset(new uint32_t[need]);  // every pixel is written by `make`
       scratch_size_ = need;
     }
-    if (!make(box, scratch_.get())) {
+    // `make` may narrow `drawn` to the part of the box that is not clear: outside it the source
+    // is clear, which leaves every pixel under an over-fill as it was.
+    PixelBox drawn = box;
+    if (!make(box, scratch_.get(), drawn) || drawn.empty()) {
       cairo_new_path(cr_);
       return;
     }
+    const uint32_t* first = scratch_.get() + static_cast<size_t>(drawn.y0 - box.y0) * box.width() + (drawn.x0 - box.x0);
     cairo_surface_t* src = cairo_image_surface_create_for_data(
-        reinterpret_cast<unsigned char*>(scratch_.get()), CAIRO_FORMAT_ARGB32, box.width(), box.height(),
-        box.width() * 4);
+        reinterpret_cast<unsigned char*>(const_cast<uint32_t*>(first)), CAIRO_FORMAT_ARGB32, drawn.width(),
+        drawn.height(), box.width() * 4);
     cairo_surface_mark_dirty(src);
     cairo_matrix_t saved;
     cairo_get_matrix(cr_, &saved);
     base_matrix();
-    cairo_set_source_surface(cr_, src, box.x0, box.y0);
+    cairo_set_source_surface(cr_, src, drawn.x0, drawn.y0);
     cairo_set_matrix(cr_, &saved);
     if (stroke)
       cairo_stroke(cr_);
@@ -571,8 +575,8 @@ class Band {
         cairo_fill(cr_);
       return;
     }
-    paint_path(stroke, local, [&](const PixelBox& box, uint32_t* out) {
-      return sample_gradient(brush, to_brush, alpha_scale, box, out, ramp);
+    paint_path(stroke, local, [&](const PixelBox& box, uint32_t* out, PixelBox& drawn) {
+      return sample_gradient(brush, to_brush, alpha_scale, box, out, ramp, &drawn);
     });
   }
 
@@ -650,7 +654,7 @@ class Band {
       cairo_surface_destroy(src);
       return;
     }
-    paint_path(false, Affine{}, [&](const PixelBox& box, uint32_t* out) {
+    paint_path(false, Affine{}, [&](const PixelBox& box, uint32_t* out, PixelBox&) {
       sample_image(p.image->data(), c.image.width, c.image.height, inv, c.image.alpha, box, out);
       return true;
     });
@@ -712,7 +716,7 @@ class Band {
       return;
     }
     Affine inv = c.transform.inverse();
-    paint_path(false, Affine{}, [&](const PixelBox& box, uint32_t* out) {
+    paint_path(false, Affine{}, [&](const PixelBox& box, uint32_t* out, PixelBox&) {
       sample_blurred_rect(blur, color, inv, box, out);
       return true;
     });

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <atomic>
 #include <condition_variable>
+#include <memory>
 #include <mutex>
 #include <thread>
 #include <vector>
@@ -11,6 +12,16 @@ namespace melvox {
 namespace {
 
 thread_local bool in_worker = false;
+
+// One loop handed to the pool. The caller waits for its items, not for its workers: a worker
+// the scheduler has not woken yet (the encoder's threads keep every core busy during an
+// export) finds the loop finished and does nothing, instead of holding the caller up.
+struct Job {
+  const std::function<void(size_t)>* fn = nullptr;
+  size_t n = 0;
+  std::atomic<size_t> next{0};
+  std::atomic<size_t> done{0};
+};
 
 class Pool {
  public:
@@ -30,29 +41,35 @@ class Pool {
 
   void run(size_t n, const std::function<void(size_t)>& fn) {
     std::lock_guard job_lock(job_mu_);  // one loop at a time across callers
+    auto job = std::make_shared<Job>();
+    job->fn = &fn;
+    job->n = n;
     {
       std::lock_guard lock(mu_);
-      fn_ = &fn;
-      n_ = n;
-      next_.store(0);
-      active_ = threads_.size();
+      job_ = job;
       ++generation_;
     }
     cv_.notify_all();
-    work();
+    work(*job);
     std::unique_lock lock(mu_);
-    done_cv_.wait(lock, [this] { return active_ == 0; });
-    fn_ = nullptr;
+    done_cv_.wait(lock, [&] { return job->done.load() == n; });
+    job_.reset();
   }
 
  private:
-  void work() {
+  // Every index is claimed once; fn is only read for a claimed index, so never after the
+  // caller has seen all items done and returned.
+  void work(Job& job) {
     bool was = in_worker;
     in_worker = true;
     for (;;) {
-      size_t i = next_.fetch_add(1);
-      if (i >= n_) break;
-      (*fn_)(i);
+      size_t i = job.next.fetch_add(1);
+      if (i >= job.n) break;
+      (*job.fn)(i);
+      if (job.done.fetch_add(1) + 1 == job.n) {
+        std::lock_guard lock(mu_);
+        done_cv_.notify_all();
+      }
     }
     in_worker = was;
   }
@@ -60,25 +77,22 @@ class Pool {
     in_worker = true;
     uint64_t seen = 0;
     for (;;) {
+      std::shared_ptr<Job> job;
       {
         std::unique_lock lock(mu_);
         cv_.wait(lock, [&] { return stop_ || generation_ != seen; });
         if (stop_) return;
         seen = generation_;
+        job = job_;
       }
-      work();
-      std::lock_guard lock(mu_);
-      if (--active_ == 0) done_cv_.notify_all();
+      if (job) work(*job);
     }
   }
 
   std::vector<std::thread> threads_;
   std::mutex mu_, job_mu_;
   std::condition_variable cv_, done_cv_;
-  const std::function<void(size_t)>* fn_ = nullptr;
-  size_t n_ = 0;
-  std::atomic<size_t> next_{0};
-  size_t active_ = 0;
+  std::shared_ptr<Job> job_;
   uint64_t generation_ = 0;
   bool stop_ = false;
 };

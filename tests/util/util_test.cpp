@@ -1,6 +1,9 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <functional>
+#include <thread>
+#include <vector>
 
 #include "util/json.hpp"
 #include "util/numeric.hpp"
@@ -55,4 +58,23 @@ TEST(Parallel, RunsEveryIndexOnceIncludingNested) {
     parallel_for(10, [&](size_t j) { hits[i * 10 + j]++; });
   });
   for (auto& h : hits) EXPECT_EQ(h.load(), 1);
+}
+
+TEST(Parallel, BackToBackLoopsFromSeveralCallersEachSeeAllTheirItemsDone) {
+  // Short loops one after another: a worker waking late for one loop must neither run an item
+  // of it after the caller returned nor miss an item of the next.
+  auto caller = [](size_t seed, std::atomic<int>& faults) {
+    for (size_t k = 0; k < 1500; ++k) {
+      const size_t n = 2 + (k * 7 + seed) % 19;
+      std::vector<int> hits(n, 0);
+      parallel_for(n, [&](size_t i) { hits[i]++; });
+      for (int h : hits)
+        if (h != 1) faults++;
+    }
+  };
+  std::atomic<int> faults{0};
+  std::vector<std::thread> callers;
+  for (size_t t = 0; t < 3; ++t) callers.emplace_back(caller, t, std::ref(faults));
+  for (auto& t : callers) t.join();
+  EXPECT_EQ(faults.load(), 0);
 }
