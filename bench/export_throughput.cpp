@@ -282,36 +282,34 @@ LookFigures run_look(const Look& look, const fs::path& dir) {
   f.render_cpu_ms = std::stod(re.text.substr(re.text.find(' '))) * 1000 / frames;
   f.render_mb = re.peak_mb;
 
-  // Encoding alone: the same frames straight to the encoder (reading them is not timed).
+  // Encoding alone: the same frames, all read into memory first, then fed straight to the
+  // encoder, timed from the first frame to the finished file. (Timing only the calls would
+  // leave out what the encoder's threads do while the next frame is being read.)
   ChildResult en = in_child([&] {
+    const size_t ysize = size_t{kW} * kH, csize = size_t{kW / 2} * (kH / 2);
+    std::vector<render::YuvPlanes> all(frames);
+    std::ifstream in(frames_file, std::ios::binary);
+    for (auto& p : all) {
+      p.y.resize(ysize), p.u.resize(csize), p.v.resize(csize);
+      for (auto* plane : {&p.y, &p.u, &p.v})
+        in.read(reinterpret_cast<char*>(plane->data()), static_cast<std::streamsize>(plane->size()));
+    }
+    const double held_mb = static_cast<double>(frames) * (ysize + 2 * csize) / (1024.0 * 1024.0);
     auto enc = media::video_encoder_open(dir / "encode.mp4", kW, kH, kFps, media::Codec::H264, media::Quality::Medium,
                                          true);
     if (!enc) die(enc.error().chain());
-    const size_t ysize = size_t{kW} * kH, csize = size_t{kW / 2} * (kH / 2);
-    std::vector<uint8_t> y(ysize), u(csize), v(csize);
-    std::ifstream in(frames_file, std::ios::binary);
-    double sec = 0, cpu = 0;
-    for (uint32_t i = 0; i < frames; ++i) {
-      in.read(reinterpret_cast<char*>(y.data()), static_cast<std::streamsize>(ysize));
-      in.read(reinterpret_cast<char*>(u.data()), static_cast<std::streamsize>(csize));
-      in.read(reinterpret_cast<char*>(v.data()), static_cast<std::streamsize>(csize));
-      auto t = std::chrono::steady_clock::now();
-      const double c0 = cpu_seconds();
-      if (auto r = media::video_encoder_push_yuv420p(*enc, y, u, v); !r) die(r.error().chain());
-      sec += seconds_since(t);
-      cpu += cpu_seconds() - c0;
-    }
     auto t = std::chrono::steady_clock::now();
     const double c0 = cpu_seconds();
+    for (const auto& p : all)
+      if (auto r = media::video_encoder_push_yuv420p(*enc, p.y, p.u, p.v); !r) die(r.error().chain());
     if (auto r = media::video_encoder_finish(std::move(*enc)); !r) die(r.error().chain());
-    sec += seconds_since(t);
-    cpu += cpu_seconds() - c0;
-    return std::to_string(sec) + " " + std::to_string(cpu);
+    return std::to_string(seconds_since(t)) + " " + std::to_string(cpu_seconds() - c0) + " " + std::to_string(held_mb);
   });
   f.encode_sec = std::stod(en.text);
   f.encode_cpu_ms = std::stod(en.text.substr(en.text.find(' '))) * 1000 / frames;
   f.encode_fps = frames / f.encode_sec;
-  f.encode_mb = en.peak_mb;
+  // The frames held for the run are not the encoder's.
+  f.encode_mb = en.peak_mb - std::stod(en.text.substr(en.text.rfind(' ')));
   std::error_code ec;
   fs::remove(frames_file, ec);
   return f;

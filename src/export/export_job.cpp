@@ -3,6 +3,7 @@
 #include <fcntl.h>
 #include <linux/fs.h>
 #include <sys/ioctl.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -13,6 +14,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <deque>
+#include <map>
 #include <exception>
 #include <memory>
 #include <mutex>
@@ -27,6 +29,7 @@
 #include "model/json_text.hpp"
 #include "util/interrupt.hpp"
 #include "util/numeric.hpp"
+#include "util/parallel.hpp"
 
 namespace melvox::exporter {
 
@@ -233,17 +236,140 @@ Result<RenderedFrame> render_frame_with(render::FrameRenderer& renderer, engine:
   return render_export_frame(renderer, composition, frame, gpu_yuv);
 }
 
+// Frames drawn side by side, each whole frame on one thread, and handed on in order. The
+// encoder's own threads take the cores they need; these threads fill the rest, so they run
+// below the encoder's priority and never hold it up. A frame a thread has drawn waits at most
+// `window` frames ahead of the next one handed on.
+class FrameOrder {
+ public:
+  FrameOrder(uint32_t start, uint32_t end, uint32_t window) : next_claim_(start), next_out_(start), end_(end), window_(window) {}
+
+  // The next frame for a drawing thread; none when all are taken or the order has stopped.
+  std::optional<uint32_t> claim() {
+    std::unique_lock lock(mu_);
+    cv_.wait(lock, [&] { return stopped_ || next_claim_ >= end_ || next_claim_ < next_out_ + window_; });
+    if (stopped_ || next_claim_ >= end_) return std::nullopt;
+    return next_claim_++;
+  }
+  void finish(uint32_t frame, Result<RenderedFrame> result) {
+    std::lock_guard lock(mu_);
+    done_.emplace(frame, std::move(result));
+    cv_.notify_all();
+  }
+  // The next frame in order, once drawn; none after stop().
+  std::optional<Result<RenderedFrame>> take() {
+    std::unique_lock lock(mu_);
+    cv_.wait(lock, [&] { return stopped_ || done_.count(next_out_) > 0; });
+    if (stopped_) return std::nullopt;
+    auto it = done_.find(next_out_);
+    Result<RenderedFrame> r = std::move(it->second);
+    done_.erase(it);
+    ++next_out_;
+    cv_.notify_all();
+    return r;
+  }
+  void stop() {
+    std::lock_guard lock(mu_);
+    stopped_ = true;
+    cv_.notify_all();
+  }
+
+ private:
+  std::mutex mu_;
+  std::condition_variable cv_;
+  std::map<uint32_t, Result<RenderedFrame>> done_;
+  uint32_t next_claim_, next_out_, end_, window_;
+  bool stopped_ = false;
+};
+
+// Below the encoder: a drawing thread takes a core only when the encoder leaves it idle.
+void lower_this_thread_priority() {
+#ifdef __linux__
+  (void)setpriority(PRIO_PROCESS, static_cast<id_t>(gettid()), 19);
+#endif
+}
+
+// One drawing thread's own composition and renderer (components and renderers are not shared
+// between threads). A still backdrop is shared, with its processed image, so every thread
+// draws the same pixels without making them again.
+struct FrameDrawer {
+  std::optional<engine::Composition> composition;
+  std::optional<render::FrameRenderer> renderer;
+};
+
+Result<FrameDrawer> make_drawer(const model::Project& project, const engine::Composition& first) {
+  FrameDrawer d;
+  d.composition.emplace(engine::compose(project));
+  if (first.backdrop_state) {
+    const auto& still = std::get<media::BackdropStill>(first.backdrop_state->source.media);
+    d.composition->backdrop_state = media::BackdropState{media::BackdropSource{still}, first.backdrop_state->cache};
+  }
+  auto renderer = render::renderer_new(d.composition->width, d.composition->height);
+  if (!renderer) return fail(std::move(renderer.error().context("creating GPU renderer for export")));
+  d.renderer.emplace(std::move(*renderer));
+  return d;
+}
+
 void export_render_thread(Sender tx, model::Project project, ExportJob job, uint32_t start, uint32_t end,
-                          bool gpu_yuv, RenderFault fault, std::shared_ptr<std::atomic<bool>> panicked) {
+                          bool gpu_yuv, RenderFault fault, uint32_t threads, uint64_t depth,
+                          std::shared_ptr<std::atomic<bool>> panicked) {
   try {
     std::optional<engine::Composition> composition(engine::compose(project));
     Result<void> outcome = [&]() -> Result<void> {
       MV_TRY_VOID(open_backdrop(*composition, job));
       auto renderer = render::renderer_new(composition->width, composition->height);
       if (!renderer) return fail(std::move(renderer.error().context("creating GPU renderer for export")));
+      // A clip backdrop decodes its frames in order: one thread draws them all, its bands
+      // spread over the cores.
+      const bool clip = composition->backdrop_state &&
+                        std::holds_alternative<media::BackdropClip>(composition->backdrop_state->source.media);
+      if (clip || threads <= 1 || end - start < 2) {
+        for (uint32_t i = start; i < end; ++i) {
+          MV_TRY(RenderedFrame frame, render_frame_with(*renderer, *composition, i, gpu_yuv, fault));
+          if (!tx.send(std::move(frame))) return {};  // the export has ended; nobody waits for more
+        }
+        return {};
+      }
+      if (composition->backdrop_state) {
+        // The processed still is made once here and shared by every drawing thread.
+        render::Scene warm;
+        media::draw_backdrop(warm, *composition->backdrop_state, composition->backdrop_config, composition->width,
+                             composition->height, 0.0);
+      }
+      std::vector<FrameDrawer> drawers;
+      drawers.push_back({std::move(composition), std::move(*renderer)});
+      for (uint32_t k = 1; k < threads; ++k) {
+        MV_TRY(FrameDrawer d, make_drawer(project, *drawers.front().composition));
+        drawers.push_back(std::move(d));
+      }
+      FrameOrder order(start, end, static_cast<uint32_t>(std::min<uint64_t>(depth, kMaxPipelineDepth)) + threads);
+      std::vector<std::thread> workers;
+      struct StopAndJoin {
+        FrameOrder& order;
+        std::vector<std::thread>& workers;
+        ~StopAndJoin() {
+          order.stop();
+          for (auto& w : workers) w.join();
+        }
+      } stop_and_join{order, workers};
+      for (auto& d : drawers)
+        workers.emplace_back([&order, &d, &fault, gpu_yuv, panicked] {
+          lower_this_thread_priority();
+          InlineLoops whole_frames_here;
+          try {
+            while (auto frame = order.claim()) {
+              order.finish(*frame, render_frame_with(*d.renderer, *d.composition, *frame, gpu_yuv, fault));
+            }
+          } catch (...) {
+            panicked->store(true);
+            order.stop();
+          }
+        });
       for (uint32_t i = start; i < end; ++i) {
-        MV_TRY(RenderedFrame frame, render_frame_with(*renderer, *composition, i, gpu_yuv, fault));
-        if (!tx.send(std::move(frame))) return {};  // the export has ended; nobody waits for more
+        auto next = order.take();
+        if (!next) return {};  // a drawing thread stopped; the export reports it
+        if (!*next) return fail(std::move(next->error()));
+        if (!tx.send(std::move(**next))) return {};
       }
       return {};
     }();
@@ -312,8 +438,10 @@ Result<ExportResult> run_export_impl(const model::Project& project, const Export
   auto panicked = std::make_shared<std::atomic<bool>>(false);
   std::thread render_thread;
   try {
+    const uint32_t threads =
+        options.render_threads ? options.render_threads : static_cast<uint32_t>(std::min<size_t>(worker_count(), 16));
     render_thread = std::thread(export_render_thread, Sender(queue), project, job, start, end, job.gpu_yuv,
-                                options.render_fault, panicked);
+                                options.render_fault, threads, depth, panicked);
   } catch (const std::system_error& e) {
     queue->close_sender();
     return fail(std::move(Error(e.what()).context("starting render thread")));

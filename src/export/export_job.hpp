@@ -99,6 +99,8 @@ namespace detail {
 // failure of a frame (an error) or a fault that stops the rendering thread (a throw).
 struct ExportOptions {
   uint64_t depth = kDefaultPipelineDepth;
+  // Threads that draw frames side by side when the pipeline is on; 0 takes one per core.
+  uint32_t render_threads = 0;
   std::function<std::optional<Error>(uint32_t frame)> render_fault;
 };
 Result<ExportResult> run_export(const model::Project& project, const ExportJob& job, const ProgressFn& on_progress,

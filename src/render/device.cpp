@@ -3,7 +3,9 @@
 #include <fmt/format.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <cstring>
+#include <new>
 
 #include "util/parallel.hpp"
 
@@ -18,17 +20,37 @@ struct PendingMaps {
   std::vector<PendingMap> list;
 };
 
+// Zeroed storage from calloc: the system maps its pages on first touch, so memory a resource
+// never writes (the readback of a road not taken) costs nothing, as on a device.
+template <class T>
+class ZeroedArray {
+ public:
+  ZeroedArray() = default;
+  explicit ZeroedArray(size_t n) : data_(n ? static_cast<T*>(std::calloc(n, sizeof(T))) : nullptr), size_(n) {
+    if (n && !data_) throw std::bad_alloc();
+  }
+  T* data() const { return data_.get(); }
+  size_t size() const { return size_; }
+
+ private:
+  struct Free {
+    void operator()(T* p) const { std::free(p); }
+  };
+  std::unique_ptr<T, Free> data_;
+  size_t size_ = 0;
+};
+
 struct TextureState {
   TextureDescriptor desc;
   std::string error;
-  std::vector<uint8_t> texels;
+  ZeroedArray<uint8_t> texels;
 };
 
 struct BufferState {
   BufferDescriptor desc;
   std::string error;
   // Held as words so kernels may address it in 32-bit units; bytes() views the same storage.
-  std::vector<uint32_t> words;
+  ZeroedArray<uint32_t> words;
   MapState map_state = MapState::Unmapped;
   std::weak_ptr<PendingMaps> device_pending;
 
@@ -135,7 +157,7 @@ Texture Device::create_texture(const TextureDescriptor& desc) {
   } else if (desc.usage == 0) {
     err = fmt::format("texture {} has no usage", label_of(desc.label));
   }
-  if (err.empty()) t.state_->texels.assign(static_cast<size_t>(desc.width) * desc.height * 4, 0);
+  if (err.empty()) t.state_->texels = ZeroedArray<uint8_t>(static_cast<size_t>(desc.width) * desc.height * 4);
   return t;
 }
 
@@ -157,7 +179,7 @@ Buffer Device::create_buffer(const BufferDescriptor& desc) {
     err = fmt::format("buffer {} mapped at creation must have a size that is a multiple of 4", label_of(desc.label));
   }
   if (err.empty()) {
-    b.state_->words.assign((desc.size + 3) / 4, 0);
+    b.state_->words = ZeroedArray<uint32_t>((desc.size + 3) / 4);
     if (desc.mapped_at_creation) b.state_->map_state = MapState::Mapped;
   }
   return b;

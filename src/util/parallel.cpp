@@ -106,6 +106,9 @@ Pool& pool() {
 
 size_t worker_count() { return pool().size(); }
 
+InlineLoops::InlineLoops() : was_(in_worker) { in_worker = true; }
+InlineLoops::~InlineLoops() { in_worker = was_; }
+
 void parallel_for(size_t n, const std::function<void(size_t)>& fn) {
   if (n == 0) return;
   if (n == 1 || in_worker || pool().size() == 1) {

@@ -12,4 +12,17 @@ size_t worker_count();
 // Nested calls from inside a worker run inline on that worker.
 void parallel_for(size_t n, const std::function<void(size_t)>& fn);
 
+// While alive, parallel_for on this thread runs its loops inline: for threads that each do
+// whole tasks side by side (frames of an export), where sharing the pool would only add waits.
+class InlineLoops {
+ public:
+  InlineLoops();
+  ~InlineLoops();
+  InlineLoops(const InlineLoops&) = delete;
+  InlineLoops& operator=(const InlineLoops&) = delete;
+
+ private:
+  bool was_;
+};
+
 }  // namespace melvox

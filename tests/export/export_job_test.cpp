@@ -5,6 +5,7 @@
 
 #include "export/export_job.hpp"
 #include "media/encode_probe.hpp"
+#include "media/png.hpp"
 #include "model/project.hpp"
 
 using namespace melvox;
@@ -90,9 +91,10 @@ class ExportJobTest : public ::testing::Test {
     return j;
   }
   Result<ExportResult> run(const model::Project& p, const ExportJob& j, uint64_t depth, ProgressFn progress = {},
-                           std::function<std::optional<Error>(uint32_t)> fault = {}) {
+                           std::function<std::optional<Error>(uint32_t)> fault = {}, uint32_t render_threads = 0) {
     detail::ExportOptions o;
     o.depth = depth;
+    o.render_threads = render_threads;
     o.render_fault = std::move(fault);
     return detail::run_export(p, j, progress, o);
   }
@@ -241,6 +243,54 @@ TEST_F(ExportJobTest, PipelineDepthDoesNotChangeTheFrames) {
   ASSERT_TRUE(run(odd, d, 1));
   EXPECT_EQ(frame_md5s(c.output_path), frame_md5s(d.output_path));
   EXPECT_EQ(frame_md5s(c.output_path).size(), 4u);
+}
+
+TEST_F(ExportJobTest, FramesDrawnSideBySideArriveInOrder) {
+  // Threads drawing whole frames at once hand them on in order: the video is the one a single
+  // thread makes, with a still backdrop (shared by the threads) and from a clip's middle.
+  auto p = project();
+  const auto backdrop = dir_ / "still.png";
+  {
+    std::vector<uint8_t> px(64 * 36 * 4);
+    for (size_t i = 0; i < px.size(); ++i) px[i] = static_cast<uint8_t>(i * 7 % 251);
+    ASSERT_TRUE(media::write_png_rgba(backdrop, px, 64, 36));
+  }
+  for (bool with_backdrop : {false, true}) {
+    auto one = job(with_backdrop ? "b1.mp4" : "n1.mp4", 4, 17);
+    if (with_backdrop) one.backdrop_path = backdrop, one.backdrop_is_image = true;
+    ASSERT_TRUE(run(p, one, 0));
+    const auto want = frame_md5s(one.output_path);
+    ASSERT_EQ(want.size(), 13u);
+    struct Case {
+      uint64_t depth;
+      uint32_t threads;
+    } cases[] = {{1, 2}, {3, 5}, {2, 16}};
+    for (const auto& c : cases) {
+      auto many = job(with_backdrop ? "bn.mp4" : "nn.mp4", 4, 17);
+      many.backdrop_path = one.backdrop_path, many.backdrop_is_image = true;
+      Progress progress;
+      ASSERT_TRUE(run(p, many, c.depth, progress.fn(), {}, c.threads));
+      EXPECT_EQ(frame_md5s(many.output_path), want) << c.threads << " threads, backdrop " << with_backdrop;
+      ASSERT_EQ(progress.calls.size(), 13u);
+      EXPECT_EQ(progress.calls.back(), std::make_pair(13u, 13u));
+    }
+  }
+  // A frame that fails is reported as itself, after the frames before it, whichever thread
+  // drew it; a thread that stops ends the export as a stopped render.
+  auto failing = job("fail.mp4", 0, 30);
+  auto r = run(p, failing, 3, {}, [](uint32_t f) -> std::optional<Error> {
+    if (f == 9) return Error("device lost");
+    return std::nullopt;
+  }, 4);
+  ASSERT_FALSE(r);
+  EXPECT_EQ(r.error().chain().rfind("render thread failed: rendering frame 9 (gpu yuv): device lost", 0), 0u)
+      << r.error().chain();
+  r = run(p, failing, 3, {}, [](uint32_t f) -> std::optional<Error> {
+    if (f == 5) throw std::runtime_error("bug");
+    return std::nullopt;
+  }, 4);
+  ASSERT_FALSE(r);
+  EXPECT_EQ(r.error().chain().rfind("render thread panicked", 0), 0u) << r.error().chain();
 }
 
 // A failed export leaves an existing file at the output path as it was, and no temporary.
