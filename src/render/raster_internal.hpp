@@ -98,6 +98,11 @@ bool sample_gradient(const Brush& brush, const Affine& device_to_brush, float al
 // The stops and extend mode of a gradient brush, or null for a solid colour.
 const std::vector<ColorStop>* gradient_stops(const Brush& brush, Extend* extend);
 
+// Cairo's Screen of premultiplied ARGB32 `src` onto `dst` (w x h pixels, strides in pixels),
+// byte for byte: per channel (255 - sa) d + (255 - da) s + s da + d sa - s d, clamped to
+// [0, 255 * 255] and divided by 255 rounding as Cairo does; alpha da 255 + sa 255 - sa da.
+void screen_onto(const uint32_t* src, int src_stride, uint32_t* dst, int dst_stride, int w, int h);
+
 // Premultiplied copy of a straight-alpha RGBA8 image, in Cairo's ARGB32 layout.
 std::vector<uint32_t> premultiply_image(const Image& image);
 // Bilinear, clamp-to-edge sampling of a premultiplied image at pixel centres of `box`.

@@ -431,6 +431,50 @@ bool sample_gradient(const Brush& brush, const Affine& m, float alpha_scale, con
   return false;
 }
 
+namespace {
+inline uint32_t div_255(int32_t x) { return static_cast<uint32_t>((x + 0x80 + ((x + 0x80) >> 8)) >> 8); }
+
+uint32_t screen_pixel(uint32_t s, uint32_t d) {
+  const int32_t sa = static_cast<int32_t>(s >> 24), da = static_cast<int32_t>(d >> 24);
+  uint32_t out = div_255(std::clamp(da * 255 + sa * 255 - sa * da, 0, 255 * 255)) << 24;
+  for (int shift = 0; shift < 24; shift += 8) {
+    const int32_t sc = static_cast<int32_t>((s >> shift) & 0xff), dc = static_cast<int32_t>((d >> shift) & 0xff);
+    const int32_t v = (255 - sa) * dc + (255 - da) * sc + (sc * da + dc * sa - sc * dc);
+    out |= div_255(std::clamp(v, 0, 255 * 255)) << shift;
+  }
+  return out;
+}
+}  // namespace
+
+void screen_onto(const uint32_t* src, int src_stride, uint32_t* dst, int dst_stride, int w, int h) {
+  // Over an opaque pixel (da = 255) a channel is 255 * 255 - (255 - s)(255 - d), which fits in
+  // 16 bits all the way, and alpha stays 255: eight channels per step.
+  const __m128i zero = _mm_setzero_si128(), full = _mm_set1_epi16(255), top = _mm_set1_epi16(static_cast<short>(65025));
+  const __m128i half = _mm_set1_epi16(0x80), opaque = _mm_set1_epi32(static_cast<int>(0xff000000u));
+  auto blend8 = [&](__m128i s16, __m128i d16) {
+    const __m128i p = _mm_mullo_epi16(_mm_sub_epi16(full, s16), _mm_sub_epi16(full, d16));
+    const __m128i t = _mm_add_epi16(_mm_sub_epi16(top, p), half);
+    return _mm_srli_epi16(_mm_add_epi16(t, _mm_srli_epi16(t, 8)), 8);
+  };
+  for (int y = 0; y < h; ++y) {
+    const uint32_t* s = src + static_cast<size_t>(y) * src_stride;
+    uint32_t* d = dst + static_cast<size_t>(y) * dst_stride;
+    int x = 0;
+    for (; x + 4 <= w; x += 4) {
+      const __m128i dv = _mm_loadu_si128(reinterpret_cast<const __m128i*>(d + x));
+      if (_mm_movemask_epi8(_mm_cmpeq_epi32(_mm_and_si128(dv, opaque), opaque)) != 0xffff) {
+        for (int k = 0; k < 4; ++k) d[x + k] = screen_pixel(s[x + k], d[x + k]);
+        continue;
+      }
+      const __m128i sv = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s + x));
+      const __m128i lo = blend8(_mm_unpacklo_epi8(sv, zero), _mm_unpacklo_epi8(dv, zero));
+      const __m128i hi = blend8(_mm_unpackhi_epi8(sv, zero), _mm_unpackhi_epi8(dv, zero));
+      _mm_storeu_si128(reinterpret_cast<__m128i*>(d + x), _mm_packus_epi16(lo, hi));
+    }
+    for (; x < w; ++x) d[x] = screen_pixel(s[x], d[x]);
+  }
+}
+
 std::vector<uint32_t> premultiply_image(const Image& image) {
   size_t n = static_cast<size_t>(image.width) * image.height;
   std::vector<uint32_t> px(n);

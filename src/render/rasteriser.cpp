@@ -414,6 +414,7 @@ class Band {
   struct Layer {
     BlendMode blend;
     float alpha;
+    bool direct_screen = false;
   };
 
   bool visible(const Bounds& b) const {
@@ -621,14 +622,57 @@ class Band {
     add_path(to_path(c.clip), c.transform);
     cairo_clip(cr_);
     cairo_push_group(cr_);
-    layers_.push_back({c.blend, std::fmin(std::fmax(c.alpha, 0.0f), 1.0f)});
+    const float alpha = std::fmin(std::fmax(c.alpha, 0.0f), 1.0f);
+    // A whole-pixel rectangle clip, outermost, opaque Screen: blended here without Cairo's
+    // general per-channel path (the same arithmetic, eight channels at a time).
+    const Rect* r = std::get_if<Rect>(&c.clip);
+    const Affine& t = c.transform;
+    auto whole = [](double v) { return v == std::floor(v) && std::fabs(v) < 1e9; };
+    const bool direct_screen = layers_.empty() && c.blend.mix == Mix::Screen && c.blend.compose == Compose::SrcOver &&
+                               alpha == 1.0f && r && t.a == 1 && t.b == 0 && t.c == 0 && t.d == 1 && whole(t.e) &&
+                               whole(t.f) && whole(r->x0) && whole(r->y0) && whole(r->x1) && whole(r->y1);
+    layers_.push_back({c.blend, alpha, direct_screen});
+  }
+
+  // Blends the popped group onto the band with Screen itself; false (the group untouched) when
+  // the group is not a plain image at whole pixels.
+  bool screen_group_directly(cairo_pattern_t* group) {
+    cairo_surface_t* g = nullptr;
+    if (cairo_pattern_get_surface(group, &g) != CAIRO_STATUS_SUCCESS || cairo_surface_get_type(g) != CAIRO_SURFACE_TYPE_IMAGE ||
+        cairo_image_surface_get_format(g) != CAIRO_FORMAT_ARGB32)
+      return false;
+    double dx = 0, dy = 0;
+    cairo_surface_get_device_offset(g, &dx, &dy);
+    const int gw = cairo_image_surface_get_width(g), gh = cairo_image_surface_get_height(g);
+    if (dx != std::floor(dx) || dy != std::floor(dy)) return false;
+    const int x0 = static_cast<int>(-dx), y0 = static_cast<int>(-dy);
+    if (x0 < 0 || y0 < 0 || x0 + gw > width_ || y0 + gh > rows_) return false;
+    cairo_surface_flush(g);
+    cairo_surface_flush(surface_);
+    const int gstride = cairo_image_surface_get_stride(g) / 4;
+    const auto* src = reinterpret_cast<const uint32_t*>(cairo_image_surface_get_data(g));
+    if (!src) return false;
+    screen_onto(src, gstride, pixels_.data() + static_cast<size_t>(y0) * width_ + x0, width_, gw, gh);
+    cairo_surface_mark_dirty(surface_);
+    return true;
   }
 
   void pop_layer() {
     if (layers_.empty()) return;
     Layer l = layers_.back();
     layers_.pop_back();
-    cairo_pop_group_to_source(cr_);
+    if (l.direct_screen) {
+      cairo_pattern_t* group = cairo_pop_group(cr_);
+      if (screen_group_directly(group)) {
+        cairo_pattern_destroy(group);
+        cairo_restore(cr_);
+        return;
+      }
+      cairo_set_source(cr_, group);
+      cairo_pattern_destroy(group);
+    } else {
+      cairo_pop_group_to_source(cr_);
+    }
     cairo_set_operator(cr_, layer_operator(l.blend));
     cairo_paint_with_alpha(cr_, l.alpha);
     cairo_restore(cr_);

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <cairo.h>
+
 #include <cmath>
 #include <random>
 #include <vector>
@@ -90,6 +92,56 @@ TEST(RasterPaint, PaddedGradientsMatchThePerPixelDefinitionWhereTheirEndsAreSkip
     ++cases;
   }
   EXPECT_EQ(cases, 400);
+}
+
+TEST(RasterPaint, ScreenIsCairosScreenByteForByte) {
+  // Every channel pair over opaque pixels (the band under an outermost layer always is), then
+  // random premultiplied pixels over any alpha; odd widths and padded rows.
+  std::mt19937 rng(11);
+  auto premultiplied = [&](int i) {
+    uint32_t a = rng() % 256;
+    if (i % 5 == 0) a = 255;
+    if (i % 7 == 0) a = 0;
+    return a << 24 | (rng() % (a + 1)) << 16 | (rng() % (a + 1)) << 8 | (rng() % (a + 1));
+  };
+  struct Case {
+    int w, h;
+    bool opaque_below;
+  } cases[] = {{256, 256, true}, {257, 9, false}, {3, 5, true}, {61, 40, false}};
+  for (const auto& c : cases) {
+    cairo_surface_t* below = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, c.w, c.h);
+    cairo_surface_t* above = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, c.w, c.h);
+    const int bs = cairo_image_surface_get_stride(below) / 4, as = cairo_image_surface_get_stride(above) / 4;
+    auto* b = reinterpret_cast<uint32_t*>(cairo_image_surface_get_data(below));
+    auto* a = reinterpret_cast<uint32_t*>(cairo_image_surface_get_data(above));
+    std::vector<uint32_t> mine(static_cast<size_t>(c.w) * c.h);
+    for (int y = 0; y < c.h; ++y)
+      for (int x = 0; x < c.w; ++x) {
+        const int i = y * c.w + x;
+        if (c.w == 256) {
+          a[y * as + x] = 0xff000000u | static_cast<uint32_t>(x) << 16 | static_cast<uint32_t>(y) << 8 | (x ^ y);
+          b[y * bs + x] = 0xff000000u | static_cast<uint32_t>(y) << 16 | static_cast<uint32_t>(x) << 8 | (x + y) % 256;
+        } else {
+          a[y * as + x] = premultiplied(i);
+          b[y * bs + x] = c.opaque_below ? 0xff000000u | (rng() & 0xffffff) : premultiplied(i + 1);
+        }
+        mine[i] = b[y * bs + x];
+      }
+    cairo_surface_mark_dirty(below);
+    cairo_surface_mark_dirty(above);
+    screen_onto(a, as, mine.data(), c.w, c.w, c.h);
+    cairo_t* cr = cairo_create(below);
+    cairo_set_source_surface(cr, above, 0, 0);
+    cairo_set_operator(cr, CAIRO_OPERATOR_SCREEN);
+    cairo_paint(cr);
+    cairo_destroy(cr);
+    cairo_surface_flush(below);
+    for (int y = 0; y < c.h; ++y)
+      for (int x = 0; x < c.w; ++x)
+        ASSERT_EQ(mine[y * c.w + x], b[y * bs + x]) << c.w << "x" << c.h << " at " << x << "," << y;
+    cairo_surface_destroy(above);
+    cairo_surface_destroy(below);
+  }
 }
 
 }  // namespace
