@@ -98,6 +98,9 @@ bool sample_gradient(const Brush& brush, const Affine& device_to_brush, float al
 // The stops and extend mode of a gradient brush, or null for a solid colour.
 const std::vector<ColorStop>* gradient_stops(const Brush& brush, Extend* extend);
 
+// n copies of one pixel value.
+void fill_pixels(uint32_t* p, size_t n, uint32_t v);
+
 // Cairo's Screen of premultiplied ARGB32 `src` onto `dst` (w x h pixels, strides in pixels),
 // byte for byte: per channel (255 - sa) d + (255 - da) s + s da + d sa - s d, clamped to
 // [0, 255 * 255] and divided by 255 rounding as Cairo does; alpha da 255 + sa 255 - sa da.

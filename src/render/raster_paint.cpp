@@ -319,13 +319,6 @@ class EndRuns {
   long double q_first_ = 0, q_last_ = 0;
 };
 
-inline void fill_pixels(uint32_t* p, int n, uint32_t v) {
-  const __m128i four = _mm_set1_epi32(static_cast<int>(v));
-  int i = 0;
-  for (; i + 4 <= n; i += 4) _mm_storeu_si128(reinterpret_cast<__m128i*>(p + i), four);
-  for (; i < n; ++i) p[i] = v;
-}
-
 template <Kind K>
 void sample_padded(const uint32_t* table, const Affine& m, const PixelBox& box, uint32_t* out, Point o, double ux,
                    double uy, PixelBox* drawn) {
@@ -357,7 +350,7 @@ void sample_padded(const uint32_t* table, const Affine& m, const PixelBox& box, 
         used.y0 = std::min(used.y0, y), used.y1 = std::max(used.y1, y + 1);
       }
       if (seg.kind != EndRuns::kEval) {
-        fill_pixels(row + seg.begin, seg.end - seg.begin, ends[seg.kind]);
+        fill_pixels(row + seg.begin, static_cast<size_t>(seg.end - seg.begin), ends[seg.kind]);
         continue;
       }
       for (int i = seg.begin; i < seg.end; i += 2) {
@@ -473,6 +466,13 @@ void screen_onto(const uint32_t* src, int src_stride, uint32_t* dst, int dst_str
     }
     for (; x < w; ++x) d[x] = screen_pixel(s[x], d[x]);
   }
+}
+
+void fill_pixels(uint32_t* p, size_t n, uint32_t v) {
+  const __m128i four = _mm_set1_epi32(static_cast<int>(v));
+  size_t i = 0;
+  for (; i + 4 <= n; i += 4) _mm_storeu_si128(reinterpret_cast<__m128i*>(p + i), four);
+  for (; i < n; ++i) p[i] = v;
 }
 
 std::vector<uint32_t> premultiply_image(const Image& image) {

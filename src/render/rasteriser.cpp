@@ -11,6 +11,7 @@
 #include "render/rasteriser.hpp"
 
 #include <cairo.h>
+#include <emmintrin.h>
 
 #include <algorithm>
 #include <array>
@@ -351,7 +352,8 @@ class Band {
         pixels_(workspace().pixels),
         scratch_(workspace().scratch),
         scratch_size_(workspace().scratch_size) {
-    pixels_.assign(static_cast<size_t>(width) * rows, premul_pixel(straight8(base)));
+    pixels_.resize(static_cast<size_t>(width) * rows);
+    fill_pixels(pixels_.data(), pixels_.size(), premul_pixel(straight8(base)));
     surface_ = cairo_image_surface_create_for_data(reinterpret_cast<unsigned char*>(pixels_.data()),
                                                    CAIRO_FORMAT_ARGB32, width_, rows_, width_ * 4);
     cr_ = cairo_create(surface_);
@@ -390,7 +392,7 @@ class Band {
     uint8_t* dst = out + static_cast<size_t>(y0_) * width_ * 4;
     const size_t n = pixels_.size();
     const uint32_t* src = pixels_.data();
-    for (size_t i = 0; i < n; ++i) {
+    auto one = [&](size_t i) {
       const uint32_t px = src[i];
       const uint32_t a = px >> 24;
       uint32_t v;
@@ -407,7 +409,23 @@ class Band {
       const uint8_t bytes[4] = {static_cast<uint8_t>(v), static_cast<uint8_t>(v >> 8), static_cast<uint8_t>(v >> 16),
                                 static_cast<uint8_t>(v >> 24)};
       std::memcpy(dst + 4 * i, bytes, 4);
+    };
+    // Four at a time where all four are opaque or empty (nearly everywhere: the base is opaque).
+    const __m128i alpha = _mm_set1_epi32(static_cast<int>(0xff000000u)), zero = _mm_setzero_si128();
+    const __m128i ag = _mm_set1_epi32(static_cast<int>(0xff00ff00u)), low = _mm_set1_epi32(0xff);
+    size_t i = 0;
+    for (; i + 4 <= n; i += 4) {
+      const __m128i px = _mm_loadu_si128(reinterpret_cast<const __m128i*>(src + i));
+      const __m128i a = _mm_and_si128(px, alpha);
+      if (_mm_movemask_epi8(_mm_or_si128(_mm_cmpeq_epi32(a, alpha), _mm_cmpeq_epi32(a, zero))) != 0xffff) {
+        for (size_t k = i; k < i + 4; ++k) one(k);
+        continue;
+      }
+      const __m128i v = _mm_or_si128(_mm_and_si128(px, ag), _mm_or_si128(_mm_and_si128(_mm_srli_epi32(px, 16), low),
+                                                                        _mm_slli_epi32(_mm_and_si128(px, low), 16)));
+      _mm_storeu_si128(reinterpret_cast<__m128i*>(dst + 4 * i), v);
     }
+    for (; i < n; ++i) one(i);
   }
 
  private:

@@ -40,6 +40,26 @@ TEST(Raster, EmptySceneIsOpaqueBlack) {
     for (uint32_t x = 0; x < 7; ++x) EXPECT_EQ(f.at(x, y), (Px{0, 0, 0, 255}));
 }
 
+TEST(Raster, ClearBaseGivesStraightAlphaWhereverPixelsAreMixed) {
+  // Clear, opaque and partly covered pixels side by side (and in one group of four): each is
+  // written as straight RGBA.
+  Scene s;
+  fill_rect(s, Rect{2.5, 0, 9, 3}, Color::rgba8(255, 0, 0));
+  fill_rect(s, Rect{11, 0, 13, 3}, Color::rgba8(0, 200, 0, 102));
+  Frame f{13, 3, std::vector<uint8_t>(13 * 3 * 4, 0xcd)};
+  RasterOptions o;
+  o.base = Color{0, 0, 0, 0};
+  rasterise(s, 13, 3, f.px.data(), o);
+  for (uint32_t y = 0; y < 3; ++y) {
+    EXPECT_EQ(f.at(0, y), (Px{0, 0, 0, 0}));
+    EXPECT_EQ(f.at(1, y), (Px{0, 0, 0, 0}));
+    EXPECT_EQ(f.at(2, y), (Px{255, 0, 0, 128}));
+    EXPECT_EQ(f.at(5, y), (Px{255, 0, 0, 255}));
+    EXPECT_EQ(f.at(9, y), (Px{0, 0, 0, 0}));
+    EXPECT_EQ(f.at(12, y), (Px{0, 200, 0, 102}));
+  }
+}
+
 TEST(Raster, SolidFillInteriorIsExact) {
   // Colours reach the frame as 8-bit premultiplied values composited over black.
   struct Case {
