@@ -22,6 +22,7 @@
 #include <memory>
 #include <mutex>
 #include <numbers>
+#include <optional>
 #include <thread>
 
 #include "render/raster_internal.hpp"
@@ -50,11 +51,17 @@ struct Bounds {
 };
 
 // What the pre-pass learnt about one command.
+// An image's premultiplied pixels, and whether every one is opaque.
+struct PremultipliedImage {
+  std::vector<uint32_t> pixels;
+  bool opaque = false;
+};
+
 struct Prep {
   bool draw = false;
   Bounds bounds = Bounds::everything();  // global device space, conservative
   size_t match = 0;                      // a push: index of its pop (or the end)
-  std::shared_ptr<const std::vector<uint32_t>> image;
+  std::shared_ptr<const PremultipliedImage> image;
   std::shared_ptr<const Ramp> ramp;  // tabulated gradient ramp, for commands that cover many pixels
 };
 
@@ -147,11 +154,11 @@ double stroke_reach(const StrokeStyle& s, const Affine& t) {
 
 // The premultiplied copies of the last few images drawn, by identity of their pixel buffers
 // (which are immutable): a backdrop still is converted once, not once per frame.
-std::shared_ptr<const std::vector<uint32_t>> premultiplied(const Image& im) {
+std::shared_ptr<const PremultipliedImage> premultiplied(const Image& im) {
   struct Entry {
     std::weak_ptr<const std::vector<uint8_t>> source;
     uint32_t width = 0, height = 0;
-    std::shared_ptr<const std::vector<uint32_t>> pixels;
+    std::shared_ptr<const PremultipliedImage> image;
   };
   static std::mutex mutex;
   static std::array<Entry, 4> entries;
@@ -160,15 +167,17 @@ std::shared_ptr<const std::vector<uint32_t>> premultiplied(const Image& im) {
     std::lock_guard lock(mutex);
     for (Entry& e : entries) {
       // A copy whose source is gone is never asked for again: release it now, not when replaced.
-      if (e.pixels && e.source.expired()) e = Entry{};
-      if (e.pixels && e.width == im.width && e.height == im.height && e.source.lock() == im.pixels) return e.pixels;
+      if (e.image && e.source.expired()) e = Entry{};
+      if (e.image && e.width == im.width && e.height == im.height && e.source.lock() == im.pixels) return e.image;
     }
   }
-  auto pixels = std::make_shared<const std::vector<uint32_t>>(premultiply_image(im));
+  PremultipliedImage made{premultiply_image(im), true};
+  for (uint32_t px : made.pixels) made.opaque &= (px >> 24) == 255;
+  auto image = std::make_shared<const PremultipliedImage>(std::move(made));
   std::lock_guard lock(mutex);
-  entries[next] = {im.pixels, im.width, im.height, pixels};
+  entries[next] = {im.pixels, im.width, im.height, image};
   next = (next + 1) % entries.size();
-  return pixels;
+  return image;
 }
 
 std::vector<Prep> prepare(const Scene& scene, uint32_t width, uint32_t height) {
@@ -375,7 +384,7 @@ class Band {
           i = p.match;
           continue;
         }
-        push_layer(*push);
+        push_layer(*push, i);
       } else if (std::holds_alternative<PopLayerCmd>(cmds[i])) {
         if (p.draw) pop_layer();
       } else if (p.draw && visible(p.bounds)) {
@@ -433,6 +442,7 @@ class Band {
     BlendMode blend;
     float alpha;
     bool direct_screen = false;
+    bool flat = false;  // drawn straight onto the band: nothing to composite
   };
 
   bool visible(const Bounds& b) const {
@@ -632,24 +642,50 @@ class Band {
     base_matrix();
   }
 
-  void push_layer(const PushLayerCmd& c) {
+  // The layer's clip in frame pixels when it is a whole-pixel rectangle.
+  static std::optional<Rect> whole_pixel_clip(const PushLayerCmd& c) {
+    const Rect* r = std::get_if<Rect>(&c.clip);
+    const Affine& t = c.transform;
+    auto whole = [](double v) { return v == std::floor(v) && std::fabs(v) < 1e9; };
+    if (!r || t.a != 1 || t.b != 0 || t.c != 0 || t.d != 1 || !whole(t.e) || !whole(t.f) || !whole(r->x0) ||
+        !whole(r->y0) || !whole(r->x1) || !whole(r->y1))
+      return std::nullopt;
+    return Rect{std::min(r->x0, r->x1) + t.e, std::min(r->y0, r->y1) + t.f, std::max(r->x0, r->x1) + t.e,
+                std::max(r->y0, r->y1) + t.f};
+  }
+
+  // Whether command k is an opaque image that fully covers `area` (frame pixels).
+  bool opaque_image_covers(size_t k, const Rect& area) const {
+    if (k >= scene_.commands().size() || !prep_[k].draw || !prep_[k].image || !prep_[k].image->opaque) return false;
+    const auto* im = std::get_if<ImageCmd>(&scene_.commands()[k]);
+    if (!im || !(im->image.alpha >= 1)) return false;
+    const Affine& t = im->transform;
+    if (t.b != 0 || t.c != 0 || !(t.a > 0) || !(t.d > 0)) return false;
+    return t.e <= area.x0 && t.f <= area.y0 && t.e + t.a * im->image.width >= area.x1 &&
+           t.f + t.d * im->image.height >= area.y1;
+  }
+
+  void push_layer(const PushLayerCmd& c, size_t index) {
     cairo_save(cr_);
     base_matrix();
     cairo_new_path(cr_);
     cairo_set_fill_rule(cr_, CAIRO_FILL_RULE_WINDING);
     add_path(to_path(c.clip), c.transform);
     cairo_clip(cr_);
-    cairo_push_group(cr_);
     const float alpha = std::fmin(std::fmax(c.alpha, 0.0f), 1.0f);
+    const std::optional<Rect> clip = layers_.empty() ? whole_pixel_clip(c) : std::nullopt;
+    const bool plain = c.blend.compose == Compose::SrcOver && alpha == 1.0f;
+    // An outermost plain layer whose first command paints its whole clip opaquely is that
+    // picture whatever lies under it: drawn straight onto the band, with no group to clear
+    // and composite (a backdrop photo under its scrim).
+    if (clip && plain && c.blend.mix == Mix::Normal && opaque_image_covers(index + 1, *clip)) {
+      layers_.push_back({c.blend, alpha, false, true});
+      return;
+    }
+    cairo_push_group(cr_);
     // A whole-pixel rectangle clip, outermost, opaque Screen: blended here without Cairo's
     // general per-channel path (the same arithmetic, eight channels at a time).
-    const Rect* r = std::get_if<Rect>(&c.clip);
-    const Affine& t = c.transform;
-    auto whole = [](double v) { return v == std::floor(v) && std::fabs(v) < 1e9; };
-    const bool direct_screen = layers_.empty() && c.blend.mix == Mix::Screen && c.blend.compose == Compose::SrcOver &&
-                               alpha == 1.0f && r && t.a == 1 && t.b == 0 && t.c == 0 && t.d == 1 && whole(t.e) &&
-                               whole(t.f) && whole(r->x0) && whole(r->y0) && whole(r->x1) && whole(r->y1);
-    layers_.push_back({c.blend, alpha, direct_screen});
+    layers_.push_back({c.blend, alpha, clip && plain && c.blend.mix == Mix::Screen, false});
   }
 
   // Blends the popped group onto the band with Screen itself; false (the group untouched) when
@@ -679,6 +715,10 @@ class Band {
     if (layers_.empty()) return;
     Layer l = layers_.back();
     layers_.pop_back();
+    if (l.flat) {
+      cairo_restore(cr_);
+      return;
+    }
     if (l.direct_screen) {
       cairo_pattern_t* group = cairo_pop_group(cr_);
       if (screen_group_directly(group)) {
@@ -708,7 +748,7 @@ class Band {
     if (t.a == 1 && t.b == 0 && t.c == 0 && t.d == 1 && t.e == std::floor(t.e) && t.f == std::floor(t.f) &&
         c.image.alpha >= 1 && c.image.width <= 32767 && c.image.height <= 32767) {
       cairo_surface_t* src = cairo_image_surface_create_for_data(
-          reinterpret_cast<unsigned char*>(const_cast<uint32_t*>(p.image->data())), CAIRO_FORMAT_ARGB32,
+          reinterpret_cast<unsigned char*>(const_cast<uint32_t*>(p.image->pixels.data())), CAIRO_FORMAT_ARGB32,
           static_cast<int>(c.image.width), static_cast<int>(c.image.height), static_cast<int>(c.image.width) * 4);
       cairo_set_source_surface(cr_, src, t.e, t.f);  // user space is the frame
       cairo_fill(cr_);
@@ -717,7 +757,7 @@ class Band {
       return;
     }
     paint_path(false, Affine{}, [&](const PixelBox& box, uint32_t* out, PixelBox&) {
-      sample_image(p.image->data(), c.image.width, c.image.height, inv, c.image.alpha, box, out);
+      sample_image(p.image->pixels.data(), c.image.width, c.image.height, inv, c.image.alpha, box, out);
       return true;
     });
   }

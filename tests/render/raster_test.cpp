@@ -115,6 +115,48 @@ TEST(Raster, QuadraticsAreExactCubics) {
   for (uint32_t x = 0; x < 10; ++x) EXPECT_EQ(f.at(x, 0)[0], 255);
 }
 
+TEST(Raster, LayersDrawnWithoutGroupsGiveTheGroupsBytes) {
+  // An outermost plain layer opened by an opaque image over its whole clip, and an outermost
+  // Screen layer, are drawn without Cairo groups when the clip is a whole-pixel rectangle. The
+  // same layers clipped by a path (always grouped) must give the same bytes; a translucent
+  // image or one that leaves part of the clip bare keeps its group.
+  const uint32_t w = 48, h = 150;
+  auto pixels = std::make_shared<std::vector<uint8_t>>(40 * 30 * 4);
+  for (size_t i = 0; i < pixels->size(); ++i) (*pixels)[i] = i % 4 == 3 ? 255 : static_cast<uint8_t>(i * 37 % 256);
+  Image opaque{40, 30, pixels, 1.0f};
+  auto see_through = std::make_shared<std::vector<uint8_t>>(*pixels);
+  for (size_t i = 3; i < see_through->size(); i += 4) (*see_through)[i] = 200;
+  Image translucent{40, 30, see_through, 1.0f};
+  const Affine cover = Affine::translate(-2, -3) * Affine::scale(1.3, 5.2);
+  struct Case {
+    Image image;
+    Affine at;
+  } cases[] = {{opaque, cover}, {translucent, cover}, {opaque, Affine::translate(4, 0) * Affine::scale(1.3, 5.2)}};
+  for (const auto& c : cases) {
+    auto scene = [&](bool path_clip) {
+      Scene s;
+      fill_rect(s, Rect{0, 0, w, h}, Color::rgba8(20, 90, 160));
+      const Rect clip{0, 0, w, h};
+      auto push = [&](BlendMode b) {
+        if (path_clip)
+          s.push_layer(b, 1.0f, I, to_path(clip));
+        else
+          s.push_layer(b, 1.0f, I, clip);
+      };
+      push({Mix::Normal, Compose::SrcOver});
+      s.draw_image(c.image, c.at);
+      fill_rect(s, Rect{5.5, 10, 40, 120.25}, Color::rgba8(0, 0, 0, 90));
+      s.pop_layer();
+      push({Mix::Screen, Compose::SrcOver});
+      fill_rect(s, Rect{10, 20, 30, 140}, Color::rgba8(200, 40, 10, 170));
+      s.fill(FillRule::NonZero, I, Color::rgba8(30, 220, 120, 255), std::nullopt, Circle{{24, 75}, 20.5});
+      s.pop_layer();
+      return s;
+    };
+    EXPECT_EQ(render(scene(false), w, h, 3).px, render(scene(true), w, h, 3).px);
+  }
+}
+
 TEST(Raster, ScreenLayerLightens) {
   Scene s;
   fill_rect(s, {0, 0, 8, 8}, Color::rgba8(100, 50, 200));
