@@ -7,7 +7,7 @@
 //
 // Every measurement runs in a child process of its own, so each peak memory is its own and no
 // run warms the caches of the next. Run by hand:
-//   bench_export_throughput [seconds (20)] [--no-list] [--look=defaults|heaviest|backdrop]
+//   bench_export_throughput [seconds (20)] [--no-list] [--look=defaults|heaviest|backdrop] [--runs=N]
 //                           [--heaviest=TEMPLATE,BACKGROUND,TIME_VISUAL]
 // (--heaviest names the heavy look instead of taking it from the list, to compare two builds.)
 #include <sys/resource.h>
@@ -325,6 +325,7 @@ int main(int argc, char** argv) {
   // The heaviest look is made of the slowest component of each kind.
   std::string heavy[3] = {"neon-sign", "disco-ball", "none"};
   bool heavy_given = false;
+  int runs = 1;  // on a shared machine the ratio moves from run to run: --runs=N adds the median
   for (int i = 1; i < argc; ++i) {
     std::string a = argv[i];
     if (a == "--no-list") {
@@ -337,6 +338,8 @@ int main(int argc, char** argv) {
         ids = comma == std::string::npos ? "" : ids.substr(comma + 1);
       }
       heavy_given = true;
+    } else if (a.rfind("--runs=", 0) == 0) {
+      runs = std::max(1, std::atoi(a.c_str() + 7));
     } else if (a.rfind("--look=", 0) == 0) {
       only = a.substr(7);
     } else {
@@ -384,11 +387,19 @@ int main(int argc, char** argv) {
               "render MB", "encode MB", "export MB", "rend cpu", "enc cpu", "exp cpu");
   for (size_t i = 0; i < looks.size(); ++i) {
     if (!only.empty() && only != keys[i]) continue;
-    LookFigures f = run_look(looks[i], dir);
-    std::printf("%-58s %7.1f %7.1f %7.1f %7.2f %9.0f %9.0f %9.0f %8.1f %8.1f %8.1f\n", looks[i].name.c_str(),
-                f.render_fps, f.encode_fps, f.export_fps, f.export_sec / f.encode_sec, f.render_mb, f.encode_mb,
-                f.export_mb, f.render_cpu_ms, f.encode_cpu_ms, f.export_cpu_ms);
-    std::fflush(stdout);
+    std::vector<double> ratios;
+    for (int run = 0; run < runs; ++run) {
+      LookFigures f = run_look(looks[i], dir);
+      ratios.push_back(f.export_sec / f.encode_sec);
+      std::printf("%-58s %7.1f %7.1f %7.1f %7.2f %9.0f %9.0f %9.0f %8.1f %8.1f %8.1f\n", looks[i].name.c_str(),
+                  f.render_fps, f.encode_fps, f.export_fps, ratios.back(), f.render_mb, f.encode_mb, f.export_mb,
+                  f.render_cpu_ms, f.encode_cpu_ms, f.export_cpu_ms);
+      std::fflush(stdout);
+    }
+    if (runs > 1) {
+      std::sort(ratios.begin(), ratios.end());
+      std::printf("%-58s %31.2f  (median of %d runs)\n", "", ratios[ratios.size() / 2], runs);
+    }
   }
   std::printf("(frames per second; exp/enc is the export's time over the encode-only time; peak memory of each run;\n"
               " processor milliseconds per frame, all threads)\n");
