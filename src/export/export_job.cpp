@@ -14,8 +14,8 @@
 #include <cstdlib>
 #include <cstring>
 #include <deque>
-#include <map>
 #include <exception>
+#include <map>
 #include <memory>
 #include <mutex>
 #include <new>
@@ -342,7 +342,7 @@ void export_render_thread(Sender tx, model::Project project, ExportJob job, uint
         MV_TRY(FrameDrawer d, make_drawer(project, *drawers.front().composition));
         drawers.push_back(std::move(d));
       }
-      FrameOrder order(start, end, static_cast<uint32_t>(std::min<uint64_t>(depth, kMaxPipelineDepth)) + threads);
+      FrameOrder order(start, end, static_cast<uint32_t>(depth) + threads);  // depth is clamped already
       std::vector<std::thread> workers;
       struct StopAndJoin {
         FrameOrder& order;

@@ -1,6 +1,6 @@
 #pragma once
 // Off-screen frame rendering: a vector scene is rasterised into the device's target texture and
-// read back as tightly packed RGBA, or converted on the device to YUV420P planes.
+// read back as tightly packed RGBA, or converted to YUV420P planes band by band as it is drawn.
 #include <cstdint>
 #include <memory>
 #include <optional>
@@ -83,7 +83,7 @@ class FrameRenderer {
   // The composition is only read, but for its backdrop state, which drawing advances.
   Result<std::vector<uint8_t>> render_frame_rgba(engine::Composition& composition, uint32_t frame);
 
-  // Resizes to the composition first, then draws the frame and converts it on the device.
+  // Resizes to the composition first, then draws the frame and converts it to YUV420P.
   // Nothing (not an error) when the size does not allow the conversion; the caller then uses
   // render_frame_rgba.
   Result<std::optional<YuvPlanes>> render_frame_yuv420(engine::Composition& composition, uint32_t frame);
@@ -91,7 +91,7 @@ class FrameRenderer {
   // Rasterises the scene into the target and reads it back: width * height * 4 bytes.
   Result<std::vector<uint8_t>> render_scene_to_rgba(const Scene& scene);
 
-  // Rasterises the scene into the target and converts it on the device. Nothing (not an
+  // Rasterises the scene into the target, converting each band as it is drawn. Nothing (not an
   // error) when the current size does not allow the conversion: a width that is not a
   // multiple of 8, an odd height, or a zero size.
   Result<std::optional<YuvPlanes>> render_scene_to_yuv420(const Scene& scene);

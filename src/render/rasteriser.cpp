@@ -50,13 +50,13 @@ struct Bounds {
   static Bounds everything() { return {-kInf, -kInf, kInf, kInf}; }
 };
 
-// What the pre-pass learnt about one command.
 // An image's premultiplied pixels, and whether every one is opaque.
 struct PremultipliedImage {
   std::vector<uint32_t> pixels;
   bool opaque = false;
 };
 
+// What the pre-pass learnt about one command.
 struct Prep {
   bool draw = false;
   Bounds bounds = Bounds::everything();  // global device space, conservative
